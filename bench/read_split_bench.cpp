@@ -1,0 +1,67 @@
+// The yardstick of every check's speed: one read of a whole 65,535-line four-object Tangra file,
+// bare and with its data rows cut into fields.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "read_split.h"
+#include "tangra_generator.h"
+#include "text_lines.h"
+
+namespace nocturo::bench {
+
+namespace {
+
+std::string FourObjectFile() {
+  std::string Text = TangraHeader(4);
+  for (int Row = 0; Row < kBenchRows; ++Row) {
+    Text += std::to_string(Row + 1) + "," + TangraTime(72000000 + Row * 40LL);
+    for (int Object = 0; Object < 4; ++Object)
+      Text += "," + std::to_string(80000 + (Row * 7919 + Object * 104729) % 20000) + "," +
+              std::to_string(44000 + (Row * 31 + Object) % 1000);
+    Text += "\n";
+  }
+  return Text;
+}
+
+const TBenchFile& File() {
+  static const TBenchFile Instance("four-objects.csv", FourObjectFile());
+  return Instance;
+}
+
+void BM_BareRead(benchmark::State& State) {
+  const std::string Path = File().Path();
+  std::vector<char> Buffer(1 << 22);
+  for (auto _ : State) {
+    const int Fd = ::open(Path.c_str(), O_RDONLY);
+    std::size_t Total = 0;
+    for (ssize_t Got; (Got = ::read(Fd, Buffer.data(), Buffer.size())) > 0;)
+      Total += static_cast<std::size_t>(Got);
+    ::close(Fd);
+    benchmark::DoNotOptimize(Total);
+  }
+}
+BENCHMARK(BM_BareRead)->Unit(benchmark::kMillisecond);
+
+void BM_ReadAndSplit(benchmark::State& State) {
+  const std::string Path = File().Path();
+  for (auto _ : State) benchmark::DoNotOptimize(ReadAndSplit(Path));
+}
+BENCHMARK(BM_ReadAndSplit)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+std::size_t ReadAndSplit(const std::string& Path) {
+  const TTextLines Lines = TTextLines::ReadFile(Path);
+  std::vector<std::string_view> Fields;
+  std::size_t Count = 0;
+  for (std::size_t I = kHeaderLines; I < Lines.size(); ++I) {
+    CutFields(Lines[I], Fields);
+    Count += Fields.size();
+  }
+  return Count;
+}
+
+}  // namespace nocturo::bench

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "acquisition_delay/acquisition_delay.h"
+#include "occulted_signal/occulted_signal.h"
+#include "timestamps/timestamps.h"
+
+namespace nocturo {
+
+// The state the checks keep between runs, owned by the window or the runner.
+struct TCheckModules {
+  TCosModule Cos;
+  TAqdModule Aqd;
+};
+
+}  // namespace nocturo

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace nocturo {
+
+// The three text forms of the reports and results files. '.' is the decimal point whatever the
+// locale. Non-finite values are written "Nan", "Inf" and "-Inf" by all three.
+
+// The value rounded to 15 significant digits (halves away from zero), without trailing zeros;
+// exponent form ("1E-6", "1.5E20") below 0.00001 or from 10^15 on.
+std::string GeneralNumber(double Value);
+
+// Fixed-point with exactly Decimals digits after '.': the shortest decimal form of the value
+// rounded with halves away from zero. A negative value keeps its '-' even when it rounds to zero.
+std::string FixedNumber(double Value, int Decimals);
+
+// FixedNumber with the integer digits grouped by thousands with Separator; a '-' before digits
+// that are all zero is dropped.
+std::string GroupedNumber(double Value, int Decimals, std::string_view Separator);
+
+}  // namespace nocturo

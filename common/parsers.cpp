@@ -1,0 +1,183 @@
+#include "parsers.h"
+
+#include <langinfo.h>
+#include <locale.h>
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace nocturo {
+
+namespace {
+
+bool IsDigit(char C) {
+  return C >= '0' && C <= '9';
+}
+
+bool EqualsNoCase(std::string_view Text, std::string_view Word) {
+  if (Text.size() != Word.size()) return false;
+  for (std::size_t I = 0; I < Text.size(); ++I) {
+    char C = Text[I];
+    if (C >= 'A' && C <= 'Z') C = static_cast<char>(C - 'A' + 'a');
+    if (C != Word[I]) return false;
+  }
+  return true;
+}
+
+// The nearest double to an unsigned decimal number already checked for its form.
+double ReadDecimal(std::string_view Number) {
+  double Value = 0;
+  const auto [End, Error] = std::from_chars(Number.data(), Number.data() + Number.size(), Value);
+  if (Error == std::errc{} && End == Number.data() + Number.size()) return Value;
+  // Out of range: let the C library round to infinity or to a subnormal or zero.
+  static const locale_t CLocale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  const std::string Copy(Number);
+  return ::strtod_l(Copy.c_str(), nullptr, CLocale);
+}
+
+}  // namespace
+
+std::optional<double> DecimalParse(std::string_view Text, std::string_view ThousandSeparator) {
+  // The separator test comes before the trimming: with a blank separator, any blank refuses.
+  if (!ThousandSeparator.empty() && ThousandSeparator != "." &&
+      Text.find(ThousandSeparator) != std::string_view::npos)
+    return std::nullopt;
+
+  while (!Text.empty() && static_cast<unsigned char>(Text.front()) <= ' ') Text.remove_prefix(1);
+  while (!Text.empty() && static_cast<unsigned char>(Text.back()) <= ' ') Text.remove_suffix(1);
+
+  bool Negative = false;
+  if (!Text.empty() && (Text.front() == '+' || Text.front() == '-')) {
+    Negative = Text.front() == '-';
+    Text.remove_prefix(1);
+  }
+  if (EqualsNoCase(Text, "inf"))
+    return Negative ? -std::numeric_limits<double>::infinity()
+                    : std::numeric_limits<double>::infinity();
+  if (EqualsNoCase(Text, "nan")) return std::numeric_limits<double>::quiet_NaN();
+
+  std::size_t I = 0;
+  std::size_t Digits = 0;
+  while (I < Text.size() && IsDigit(Text[I])) ++I, ++Digits;
+  if (I < Text.size() && Text[I] == '.') {
+    ++I;
+    while (I < Text.size() && IsDigit(Text[I])) ++I, ++Digits;
+  }
+  if (Digits == 0) return std::nullopt;
+  if (I < Text.size() && (Text[I] == 'e' || Text[I] == 'E')) {
+    ++I;
+    if (I < Text.size() && (Text[I] == '+' || Text[I] == '-')) ++I;
+    std::size_t ExponentDigits = 0;
+    while (I < Text.size() && IsDigit(Text[I])) ++I, ++ExponentDigits;
+    if (ExponentDigits == 0) return std::nullopt;
+  }
+  if (I != Text.size()) return std::nullopt;
+
+  // A point with no digit after it adds nothing; dropping it keeps the text in from_chars' form.
+  std::string_view Number = Text;
+  std::string Rebuilt;
+  const std::size_t Point = Number.find('.');
+  if (Point != std::string_view::npos &&
+      (Point + 1 == Number.size() || !IsDigit(Number[Point + 1]))) {
+    Rebuilt.assign(Number.substr(0, Point));
+    Rebuilt.append(Number.substr(Point + 1));
+    Number = Rebuilt;
+  }
+  const double Value = ReadDecimal(Number);
+  return Negative ? -Value : Value;
+}
+
+std::optional<std::int32_t> IntegerParse(std::string_view Text) {
+  std::size_t I = 0;
+  while (I < Text.size() && (Text[I] == ' ' || Text[I] == '\t')) ++I;
+  bool Negative = false;
+  if (I < Text.size() && (Text[I] == '+' || Text[I] == '-')) Negative = Text[I++] == '-';
+
+  unsigned Base = 10;
+  if (I < Text.size()) {
+    switch (Text[I]) {
+      case '$':
+      case 'x':
+      case 'X':
+        Base = 16, ++I;
+        break;
+      case '&':
+        Base = 8, ++I;
+        break;
+      case '%':
+        Base = 2, ++I;
+        break;
+      case '0':
+        if (I + 1 < Text.size() && (Text[I + 1] == 'x' || Text[I + 1] == 'X')) Base = 16, I += 2;
+        break;
+      default:
+        break;
+    }
+  }
+  if (I == Text.size()) return std::nullopt;
+
+  std::uint64_t Magnitude = 0;
+  for (; I < Text.size(); ++I) {
+    const char C = Text[I];
+    unsigned Digit;
+    if (C >= '0' && C <= '9')
+      Digit = static_cast<unsigned>(C - '0');
+    else if (C >= 'a' && C <= 'f')
+      Digit = static_cast<unsigned>(C - 'a' + 10);
+    else if (C >= 'A' && C <= 'F')
+      Digit = static_cast<unsigned>(C - 'A' + 10);
+    else
+      return std::nullopt;
+    if (Digit >= Base) return std::nullopt;
+    if (Magnitude > (std::numeric_limits<std::uint64_t>::max() - Digit) / Base) return std::nullopt;
+    Magnitude = Magnitude * Base + Digit;
+  }
+  if (Base == 10) {
+    const std::uint64_t Limit =
+        static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + (Negative ? 1u : 0u);
+    if (Magnitude > Limit) return std::nullopt;
+  }
+  const std::uint64_t Bits = Negative ? (~Magnitude + 1) : Magnitude;
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(Bits & 0xFFFFFFFFu));
+}
+
+std::string NormaliseThousandSeparator(std::string_view Separator) {
+  static constexpr std::array<std::string_view, 5> SpaceLike = {
+      "\xC2\xA0",      // no-break space
+      "\xE2\x80\x82",  // en space
+      "\xE2\x80\x83",  // em space
+      "\xE2\x80\x89",  // thin space
+      "\xE2\x80\xAF",  // narrow no-break space
+  };
+  for (const auto Space : SpaceLike)
+    if (Separator == Space) return " ";
+  return std::string(Separator);
+}
+
+std::string ThousandSeparatorFromLocale() {
+  const locale_t Locale = ::newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
+  if (Locale == static_cast<locale_t>(nullptr)) return {};  // unknown locale: the C locale's none
+  std::string Separator = NormaliseThousandSeparator(::nl_langinfo_l(THOUSEP, Locale));
+  ::freelocale(Locale);
+  return Separator;
+}
+
+bool IsOneUtf8Character(std::string_view Text) {
+  if (Text.empty()) return false;
+  const auto Lead = static_cast<unsigned char>(Text[0]);
+  const std::size_t Length = Lead < 0x80           ? 1
+                             : (Lead >> 5) == 0x6  ? 2
+                             : (Lead >> 4) == 0xE  ? 3
+                             : (Lead >> 3) == 0x1E ? 4
+                                                   : 0;
+  if (Length == 0 || Text.size() != Length) return false;
+  for (std::size_t I = 1; I < Length; ++I)
+    if ((static_cast<unsigned char>(Text[I]) >> 6) != 0x2) return false;
+  return true;
+}
+
+}  // namespace nocturo

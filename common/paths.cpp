@@ -1,0 +1,42 @@
+#include "paths.h"
+
+namespace nocturo {
+
+namespace {
+
+bool IsCsvAt(std::string_view Text, std::size_t At) {
+  static constexpr std::string_view Lower = ".csv";
+  if (At + Lower.size() > Text.size()) return false;
+  for (std::size_t I = 0; I < Lower.size(); ++I) {
+    char C = Text[At + I];
+    if (C >= 'A' && C <= 'Z') C = static_cast<char>(C - 'A' + 'a');
+    if (C != Lower[I]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string_view FolderOf(std::string_view Path) {
+  const std::size_t Slash = Path.rfind(kPathSeparator);
+  return Slash == std::string_view::npos ? std::string_view{} : Path.substr(0, Slash + 1);
+}
+
+std::string_view FileNameOf(std::string_view Path) {
+  return Path.substr(FolderOf(Path).size());
+}
+
+std::string RemoveCsvFromFileName(std::string_view Path) {
+  const std::string_view Name = FileNameOf(Path);
+  std::string Result(FolderOf(Path));
+  for (std::size_t I = 0; I < Name.size();) {
+    if (IsCsvAt(Name, I)) {
+      I += 4;
+    } else {
+      Result += Name[I++];
+    }
+  }
+  return Result;
+}
+
+}  // namespace nocturo

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform.h"
+
+namespace nocturo {
+
+// Adds Text and CR LF at the end of the file at Path, creating it when missing; what the file
+// already holds is never rewritten. An existing file is retried while the user answers Retry;
+// a new one that cannot be created is given up after one message. Returns true when written.
+bool AppendResultsFile(IPlatform& Platform, std::string_view Text, const std::string& Path);
+
+// Replaces the content of the file at Path with Text and CR LF, atomically: the earlier content
+// stays whole until the new one is complete. Retried while the user answers Retry. Returns true
+// when written.
+bool RewriteResultsFile(IPlatform& Platform, std::string_view Text, const std::string& Path);
+
+// Writes Content as the whole new content of Path through a temporary file in the same folder
+// and a rename. Returns the error text of the failed operation, or nothing on success.
+std::optional<std::string> WriteFileAtomically(const std::string& Path, std::string_view Content);
+
+// The writers' messages, lines joined by LF.
+std::string AppendErrorMessage(const std::string& ErrorText);  // existing file
+std::string CreateErrorMessage(const std::string& ErrorText);  // new file of the append writer
+std::string RewriteErrorMessage(const std::string& ErrorText);
+
+}  // namespace nocturo

@@ -1,0 +1,141 @@
+#include "text_lines.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "file_errors.h"
+#include "nocturo_error.h"
+
+namespace nocturo {
+
+namespace {
+
+class TFileDescriptor {
+ public:
+  explicit TFileDescriptor(int Fd) : Fd(Fd) {}
+  ~TFileDescriptor() {
+    if (Fd >= 0) ::close(Fd);
+  }
+  TFileDescriptor(const TFileDescriptor&) = delete;
+  TFileDescriptor& operator=(const TFileDescriptor&) = delete;
+  int Get() const { return Fd; }
+
+ private:
+  int Fd;
+};
+
+[[noreturn]] void ThrowReadError(const std::string& Path, int Error) {
+  throw TNocturoError("Cannot read the file \"" + Path + "\": " + FileErrorText(Error));
+}
+
+}  // namespace
+
+TTextLines TTextLines::ReadFile(const std::string& Path) {
+  TFileDescriptor File(::open(Path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (File.Get() < 0) ThrowReadError(Path, errno);
+  struct stat Info {};
+  if (::fstat(File.Get(), &Info) != 0) ThrowReadError(Path, errno);
+  if (S_ISDIR(Info.st_mode)) ThrowReadError(Path, EISDIR);
+
+  TTextLines Result;
+  std::size_t Capacity = Info.st_size > 0 ? static_cast<std::size_t>(Info.st_size) : 4096;
+  Result.Buffer = std::make_unique_for_overwrite<char[]>(Capacity);
+  for (;;) {
+    if (Result.Size == Capacity) {  // the file grew, or it is not a regular file
+      auto Larger = std::make_unique_for_overwrite<char[]>(Capacity * 2);
+      std::memcpy(Larger.get(), Result.Buffer.get(), Result.Size);
+      Result.Buffer = std::move(Larger);
+      Capacity *= 2;
+    }
+    const ssize_t Got =
+        ::read(File.Get(), Result.Buffer.get() + Result.Size, Capacity - Result.Size);
+    if (Got < 0) {
+      if (errno == EINTR) continue;
+      ThrowReadError(Path, errno);
+    }
+    if (Got == 0) break;
+    Result.Size += static_cast<std::size_t>(Got);
+  }
+  Result.CutLines();
+  return Result;
+}
+
+TTextLines TTextLines::FromText(std::string_view Text) {
+  TTextLines Result;
+  Result.Buffer = std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(Text.size(), 1));
+  std::memcpy(Result.Buffer.get(), Text.data(), Text.size());
+  Result.Size = Text.size();
+  Result.CutLines();
+  return Result;
+}
+
+void TTextLines::CutLines() {
+  const char* Begin = Buffer.get();
+  const char* const End = Begin + Size;
+  if (Size >= 3 && std::memcmp(Begin, "\xEF\xBB\xBF", 3) == 0) Begin += 3;
+
+  // Most Tangra exports run to tens of thousands of lines of under a hundred bytes.
+  Lines.clear();
+  Lines.reserve(Size / 48 + 1);
+  while (Begin < End) {
+    const auto Remaining = static_cast<std::size_t>(End - Begin);
+    const char* Lf = static_cast<const char*>(std::memchr(Begin, '\n', Remaining));
+    const char* Stop = Lf ? Lf : End;
+    const char* Cr =
+        static_cast<const char*>(std::memchr(Begin, '\r', static_cast<std::size_t>(Stop - Begin)));
+    if (Cr) {
+      // A CR ends the line; it takes a following LF with it.
+      Lines.emplace_back(Begin, static_cast<std::size_t>(Cr - Begin));
+      Begin = Cr + 1;
+      if (Begin < End && *Begin == '\n') ++Begin;
+    } else {
+      Lines.emplace_back(Begin, static_cast<std::size_t>(Stop - Begin));
+      Begin = Lf ? Lf + 1 : End;
+    }
+  }
+}
+
+void CutFields(std::string_view Line, std::vector<std::string_view>& Fields) {
+  Fields.clear();
+  const char* Begin = Line.data();
+  const char* const End = Begin + Line.size();
+  for (;;) {
+    const char* Comma =
+        static_cast<const char*>(std::memchr(Begin, ',', static_cast<std::size_t>(End - Begin)));
+    if (!Comma) {
+      Fields.emplace_back(Begin, static_cast<std::size_t>(End - Begin));
+      return;
+    }
+    Fields.emplace_back(Begin, static_cast<std::size_t>(Comma - Begin));
+    Begin = Comma + 1;
+  }
+}
+
+std::vector<std::string_view> CutFields(std::string_view Line) {
+  std::vector<std::string_view> Fields;
+  CutFields(Line, Fields);
+  return Fields;
+}
+
+std::string_view FieldAt(std::string_view Line, std::size_t Index) {
+  std::size_t Start = 0;
+  for (std::size_t Field = 0; Field < Index; ++Field) {
+    const std::size_t Comma = Line.find(',', Start);
+    if (Comma == std::string_view::npos) return {};
+    Start = Comma + 1;
+  }
+  const std::size_t Comma = Line.find(',', Start);
+  return Line.substr(Start,
+                     Comma == std::string_view::npos ? std::string_view::npos : Comma - Start);
+}
+
+std::size_t CountFields(std::string_view Line) {
+  return static_cast<std::size_t>(std::count(Line.begin(), Line.end(), ',')) + 1;
+}
+
+}  // namespace nocturo

@@ -1,0 +1,84 @@
+#include "time_utils.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "nocturo_error.h"
+#include "parsers.h"
+
+namespace nocturo {
+
+namespace {
+
+// Hours, minutes, seconds and milliseconds; -1 stands for a field that cannot be read.
+std::array<std::int64_t, 4> TimeFields(std::string_view Text) {
+  std::string Cleaned;
+  Cleaned.reserve(Text.size());
+  for (const char C : Text) {
+    if (C == '[' || C == ']') continue;
+    Cleaned += C == '.' ? ':' : C;
+  }
+  std::array<std::int64_t, 4> Values{-1, -1, -1, -1};
+  const std::string_view Rest(Cleaned);
+  std::size_t Start = 0;
+  for (std::size_t Field = 0; Field < 4; ++Field) {
+    if (Start > Rest.size()) break;
+    const std::size_t Colon = Rest.find(':', Start);
+    const std::string_view Piece = Rest.substr(
+        Start, Colon == std::string_view::npos ? std::string_view::npos : Colon - Start);
+    if (const auto Value = IntegerParse(Piece)) Values[Field] = *Value;
+    // Tangra writes ".ff" or ".f" when its timing is coarser: hundredths or tenths of a second.
+    if (Field == 3 && (Piece.size() == 1 || Piece.size() == 2) && Values[3] >= 0 &&
+        Piece.find_first_not_of("0123456789") == std::string_view::npos)
+      Values[3] *= Piece.size() == 1 ? 100 : 10;
+    if (Colon == std::string_view::npos) {
+      Start = Rest.size() + 1;
+    } else {
+      Start = Colon + 1;
+    }
+  }
+  return Values;
+}
+
+void CheckRange(std::int64_t Value, std::int64_t High, const char* Name, std::string_view Text) {
+  if (Value < 0 || Value > High)
+    throw TNocturoError("Invalid time \"" + std::string(Text) + "\": " + Name + " " +
+                        std::to_string(Value) + " is outside 0 to " + std::to_string(High) + ".");
+}
+
+}  // namespace
+
+double TimeToSeconds(std::string_view Text) {
+  const auto [Hours, Minutes, Seconds, Milliseconds] = TimeFields(Text);
+  if (Hours == -1 || Minutes == -1 || Seconds == -1 || Milliseconds == -1) return -1;
+  CheckRange(Hours, 23, "hour", Text);
+  CheckRange(Minutes, 59, "minute", Text);
+  CheckRange(Seconds, 59, "second", Text);
+  CheckRange(Milliseconds, 999, "millisecond", Text);
+
+  // Each step rounds to the nearest double, in this order; the Julian date's magnitude is what
+  // rounds the time of day, and the results must carry that rounding.
+  const double N =
+      static_cast<double>(Hours * 3600000 + Minutes * 60000 + Seconds * 1000 + Milliseconds);
+  const double DayFraction = N / 86400000.0;
+  const double DayCount = 2.0 + DayFraction;
+  const double Fraction = DayCount - 2.0;
+  const double JulianDate = 2415020.5 + Fraction;
+  double Result = JulianDate - 2415020.5;
+  Result *= 24.0;
+  Result *= 60.0;
+  Result *= 60.0;
+  return Result;
+}
+
+std::string GetCameraName(const TTextLines& Lines) {
+  if (Lines.size() < 8)
+    throw TNocturoError("The CSV file has " + std::to_string(Lines.size()) +
+                        " lines; its header needs at least 8 to name the camera.");
+  const std::string_view Line = Lines[7];
+  const std::string_view First = FieldAt(Line, 0);
+  return std::string(FieldAt(Line, First.find('.') != std::string_view::npos ? 8 : 9));
+}
+
+}  // namespace nocturo

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Nocturo and starts its window.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+cmake --preset release
+cmake --build --preset release -j "$(nproc)"
+if [ -x build/release/shell/nocturo ]; then
+  exec build/release/shell/nocturo "$@"
+fi
+exec build/release/cli/nocturo-cli --help

@@ -1,0 +1,159 @@
+#include "parsers.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+
+namespace nocturo {
+namespace {
+
+struct TDecimalCase {
+  const char* Text;
+  const char* Separator;
+  std::optional<double> Expected;
+};
+
+TEST(DecimalParse, AcceptsDecimalNumbersWithAPoint) {
+  const TDecimalCase Cases[] = {
+      {"12.5", "", 12.5},
+      {"-3e2", "", -300},
+      {"+1.5E-3", "", 0.0015},
+      {" 12.5\t", "", 12.5},
+      {" 12.5 ", ",", 12.5},
+      {" 12.5", " ", std::nullopt},  // the separator test comes before the trimming
+      {"1 000", " ", std::nullopt},
+      {"1 000", "", std::nullopt},
+      {"12,5", "", std::nullopt},
+      {"12,5", " ", std::nullopt},
+      {"1,000", ",", std::nullopt},
+      {"1.5", ".", 1.5},
+      {"", "", std::nullopt},
+      {"   ", "", std::nullopt},
+      {".5", "", 0.5},
+      {"5.", "", 5},
+      {"5.e1", "", 50},
+      {".", "", std::nullopt},
+      {"e5", "", std::nullopt},
+      {"1e", "", std::nullopt},
+      {"1e+", "", std::nullopt},
+      {"--1", "", std::nullopt},
+      {"abc", "", std::nullopt},
+      {"0x10", "", std::nullopt},
+      {"0.1", "", 0.1},
+      {"1e400", "", std::numeric_limits<double>::infinity()},
+      {"-1e400", "", -std::numeric_limits<double>::infinity()},
+      {"1e-400", "", 0.0},
+      {"inf", "", std::numeric_limits<double>::infinity()},
+      {"-INF", "", -std::numeric_limits<double>::infinity()},
+      {"infinity", "", std::nullopt},
+  };
+  for (const auto& Case : Cases) {
+    const auto Value = DecimalParse(Case.Text, Case.Separator);
+    ASSERT_EQ(Value.has_value(), Case.Expected.has_value()) << '"' << Case.Text << '"';
+    if (Value) {
+      EXPECT_EQ(*Value, *Case.Expected) << Case.Text;
+    }
+  }
+}
+
+TEST(DecimalParse, ReadsNotANumberInAnyCase) {
+  for (const char* Text : {"nan", "NAN", "NaN", "-nan", " Nan "}) {
+    const auto Value = DecimalParse(Text, "");
+    ASSERT_TRUE(Value.has_value()) << Text;
+    EXPECT_TRUE(std::isnan(*Value)) << Text;
+  }
+}
+
+struct TIntegerCase {
+  const char* Text;
+  std::optional<std::int32_t> Expected;
+};
+
+TEST(IntegerParse, ReadsPascalStyleIntegers) {
+  const TIntegerCase Cases[] = {
+      {"40", 40},
+      {"+40", 40},
+      {"  \t40", 40},
+      {"-40", -40},
+      {"$28", 40},
+      {"x28", 40},
+      {"0x28", 40},
+      {"0X28", 40},
+      {"-$28", -40},
+      {"&50", 40},
+      {"%101000", 40},
+      {"007", 7},
+      {"0", 0},
+      {"40 ", std::nullopt},
+      {"40.0", std::nullopt},
+      {"", std::nullopt},
+      {"-", std::nullopt},
+      {"$", std::nullopt},
+      {"0x", std::nullopt},
+      {"%102", std::nullopt},
+      {"&8", std::nullopt},
+      {"4a", std::nullopt},
+      {"2147483647", 2147483647},
+      {"-2147483648", std::numeric_limits<std::int32_t>::min()},
+      {"4294967296", 0},  // the low 32 bits of a 64-bit number
+      {"4294967336", 40},
+      {"9223372036854775807", -1},
+      {"9223372036854775808", std::nullopt},
+      {"-9223372036854775808", 0},
+      {"$FFFFFFFFFFFFFFFF", -1},
+      {"$10000000000000000", std::nullopt},
+  };
+  for (const auto& Case : Cases)
+    EXPECT_EQ(IntegerParse(Case.Text), Case.Expected) << '"' << Case.Text << '"';
+}
+
+TEST(ThousandSeparator, SpaceLikeSeparatorsBecomeABlank) {
+  EXPECT_EQ(NormaliseThousandSeparator("\xC2\xA0"), " ");
+  EXPECT_EQ(NormaliseThousandSeparator("\xE2\x80\xAF"), " ");
+  EXPECT_EQ(NormaliseThousandSeparator("\xE2\x80\x89"), " ");
+  EXPECT_EQ(NormaliseThousandSeparator(","), ",");
+  EXPECT_EQ(NormaliseThousandSeparator(""), "");
+}
+
+// Real locales, as the program meets them (the set-up installs them all).
+TEST(ThousandSeparator, IsReadFromTheLocaleOfTheEnvironment) {
+  struct TLocaleCase {
+    const char* Name;
+    const char* Expected;
+  };
+  const TLocaleCase Cases[] = {
+      {"C", ""}, {"en_US.UTF-8", ","}, {"de_DE.UTF-8", "."}, {"fr_FR.UTF-8", " "}};
+  const char* Saved = std::getenv("LC_ALL");
+  const std::string Previous = Saved ? Saved : "";
+  for (const auto& Case : Cases) {
+    const locale_t Installed =
+        ::newlocale(LC_NUMERIC_MASK, Case.Name, static_cast<locale_t>(nullptr));
+    if (!Installed) {
+      ADD_FAILURE() << "locale " << Case.Name << " is not installed";
+      continue;
+    }
+    ::freelocale(Installed);
+    ::setenv("LC_ALL", Case.Name, 1);
+    EXPECT_EQ(ThousandSeparatorFromLocale(), Case.Expected) << Case.Name;
+  }
+  if (Saved)
+    ::setenv("LC_ALL", Previous.c_str(), 1);
+  else
+    ::unsetenv("LC_ALL");
+}
+
+TEST(IsOneUtf8Character, CountsEncodedCharacters) {
+  EXPECT_TRUE(IsOneUtf8Character(","));
+  EXPECT_TRUE(IsOneUtf8Character("\xC2\xA0"));
+  EXPECT_TRUE(IsOneUtf8Character("\xE2\x80\xAF"));
+  EXPECT_FALSE(IsOneUtf8Character(""));
+  EXPECT_FALSE(IsOneUtf8Character(",,"));
+  EXPECT_FALSE(IsOneUtf8Character("\xE2\x80"));
+}
+
+}  // namespace
+}  // namespace nocturo

@@ -1,0 +1,61 @@
+#include "time_utils.h"
+
+#include <gtest/gtest.h>
+
+#include "nocturo_error.h"
+
+namespace nocturo {
+namespace {
+
+struct TTimeCase {
+  const char* Text;
+  double Expected;
+};
+
+TEST(TimeToSeconds, CarriesTheRoundingOfTheJulianDate) {
+  const TTimeCase Cases[] = {
+      {"[00:00:00.000]", 0},
+      {"[00:00:01.000]", 0.9999945759773254},
+      {"[00:00:00.040]", 0.03999173641204834},
+      {"[12:34:56.789]", 45296.78898900747},
+      {"[23:59:59.999]", 86399.99899417162},
+      {"12:34:56.789", 45296.78898900747},  // the brackets are only removed
+      {"[12:34:56:789]", 45296.78898900747},
+      {"[12:34:56.789.5]", 45296.78898900747},  // fields after the fourth are ignored
+      {"[12:34:56.0789]", 45296.78898900747},
+  };
+  for (const auto& Case : Cases) EXPECT_EQ(TimeToSeconds(Case.Text), Case.Expected) << Case.Text;
+}
+
+TEST(TimeToSeconds, ReadsAShortFractionAsTenthsOrHundredths) {
+  EXPECT_EQ(TimeToSeconds("[08:48:48.66]"), TimeToSeconds("[08:48:48.660]"));
+  EXPECT_EQ(TimeToSeconds("[08:48:48.6]"), TimeToSeconds("[08:48:48.600]"));
+  EXPECT_EQ(TimeToSeconds("[08:48:48.06]"), TimeToSeconds("[08:48:48.060]"));
+  EXPECT_EQ(TimeToSeconds("[08:48:48.066]"), TimeToSeconds("[08:48:48.0066]"));
+}
+
+TEST(TimeToSeconds, AnswersMinusOneForTextItCannotRead) {
+  for (const char* Text : {"", "??:??:??.???", "[12:34:56]", "[12:34:56.]", "[aa:34:56.789]",
+                           "[-1:34:56.789]", "[12:34:56 .789]", "[12:34:56.789 ]"})
+    EXPECT_EQ(TimeToSeconds(Text), -1) << Text;
+}
+
+TEST(TimeToSeconds, FailsOnAFieldOutOfRange) {
+  for (const char* Text : {"[24:00:00.000]", "[00:60:00.000]", "[00:00:60.000]", "[00:00:00.1000]",
+                           "[-2:00:00.000]", "[$FF:00:00.000]"})
+    EXPECT_THROW(TimeToSeconds(Text), TNocturoError) << Text;
+}
+
+TEST(GetCameraName, PicksTheFieldByTheFormOfTheFirst) {
+  const auto Header = [](const char* CameraLine) {
+    return TTextLines::FromText(std::string("0\n1\n2\n3\n4\n5\n6\n") + CameraLine + "\n8\n");
+  };
+  EXPECT_EQ(GetCameraName(Header("1.00,no,Red,no,F,A,B,N, asi462mm ,,7")), " asi462mm ");
+  EXPECT_EQ(GetCameraName(Header("1,00,no,Red,no,F,A,B,N,watec,,7")), "watec");
+  EXPECT_EQ(GetCameraName(Header("1.00,no,Red")), "");
+  EXPECT_EQ(GetCameraName(Header("")), "");
+  EXPECT_THROW(GetCameraName(TTextLines::FromText("0\n1\n2\n3\n4\n5\n6\n")), TNocturoError);
+}
+
+}  // namespace
+}  // namespace nocturo
