@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake --preset release
 cmake --build --preset release -j "$(nproc)"
-if [ -x build/release/shell/nocturo ]; then
-  exec build/release/shell/nocturo "$@"
+if [ -x build/release/bin/nocturo ]; then
+  exec build/release/bin/nocturo "$@"
 fi
-exec build/release/cli/nocturo-cli --help
+exec build/release/bin/nocturo-cli --help
