@@ -95,6 +95,9 @@ TCliRequest ParseArguments(const std::vector<std::string>& Arguments) {
   }
   if (Request.File.empty()) throw TUsageError("missing FILE");
   if (!Wanted.empty() && !Request.Parameter) throw TUsageError("missing " + std::string(Wanted));
+  if (Request.Check == "acquisition-delay" && *Request.Parameter != "1" &&
+      *Request.Parameter != "3")
+    throw TUsageError("--leds takes 1 or 3");
   if (Request.Separator && !Request.Separator->empty() && !IsOneUtf8Character(*Request.Separator))
     throw TUsageError("--thousands-separator takes one character or the empty text");
   return Request;
@@ -145,10 +148,6 @@ int RunCheck(const TCliRequest& Request, TNocturoState& State, std::ostream& Out
     Outcome = CheckTimestamps(State, Platform);
     Report = State.CtsReport;
   } else {
-    if (*Request.Parameter != "1" && *Request.Parameter != "3") {
-      Err << "nocturo-cli: --leds takes 1 or 3\n";
-      return kExitUsage;
-    }
     State.ModuleIndex = 2;
     State.NbLED = *Request.Parameter == "1" ? 1 : 3;
     if (State.NbLED == 3 && State.NbSignals < 3) {

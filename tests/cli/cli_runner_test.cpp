@@ -1,0 +1,146 @@
+#include "cli_runner.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "test_support.h"
+
+namespace nocturo {
+namespace {
+
+constexpr const char* kOneObject =
+    "Tangra v3.7.0.5\n"
+    "Measurments of 1 objects\n"
+    "D:\\obs\\run.adv\n"
+    "\n\n\n"
+    "Reversed Gamma, Colour\n"
+    "1.00,no,Red,no,NoFilter,AperturePhotometry,AverageBackground,Not Required,watec,,7\n"
+    "\n"
+    "Object, Type, Aperture\n"
+    "1,OccultedStar,3.09\n"
+    "\n"
+    "FrameNo,Time (UT),Signal (1), Background (1)\n"
+    "7,[08:48:48.666],87877,44718\n"
+    "8,[08:48:48.706],87870,44710\n";
+
+struct TRun {
+  int Exit;
+  std::string Out;
+  std::string Err;
+};
+
+TRun RunCli(const std::vector<std::string>& Arguments) {
+  std::ostringstream Out, Err;
+  const int Exit = RunNocturoCli(Arguments, "", Out, Err);
+  return {Exit, Out.str(), Err.str()};
+}
+
+class NocturoCli : public ::testing::Test {
+ protected:
+  test::TTempFolder Folder;
+  test::TWorkingDirectory Here{Folder.Path()};
+  std::string Tangra = Folder.Write("run.csv", kOneObject);
+  std::string NotTangra = Folder.Write("other.csv", "Date,Value\n1,2\n");
+};
+
+TEST_F(NocturoCli, RefusesWrongUsageWithStatus2) {
+  const std::vector<std::string> Cases[] = {
+      {},
+      {"bogus", "run.csv"},
+      {"timestamps", "run.csv"},                              // missing --exposure
+      {"timestamps", "--exposure", "40"},                     // missing FILE
+      {"timestamps", "--exposure"},                           // option without its value
+      {"timestamps", "--leds", "1", "run.csv"},               // another check's option
+      {"timestamps", "--exposure", "40", "run.csv", "more"},  // a second FILE
+      {"timestamps", "--exposure", "40", "--thousands-separator", "ab", "run.csv"},
+      {"acquisition-delay", "--leds", "2", "run.csv"},
+  };
+  for (const auto& Arguments : Cases) {
+    const TRun Result = RunCli(Arguments);
+    EXPECT_EQ(Result.Exit, kExitUsage) << testing::PrintToString(Arguments);
+    EXPECT_TRUE(Result.Out.empty());
+    EXPECT_FALSE(Result.Err.empty());
+  }
+}
+
+TEST_F(NocturoCli, RefusesTheParameterTextsTheWindowRefuses) {
+  TRun Result = RunCli({"occulted-signal", "--mag-drop", "0,8", "run.csv"});
+  EXPECT_EQ(Result.Exit, kExitUsage);
+  EXPECT_EQ(Result.Err, "The value entered is not a valid decimal number.\n");
+
+  Result = RunCli(
+      {"occulted-signal", "--mag-drop=1 ", "--thousands-separator", "\xE2\x80\xAF", "run.csv"});
+  EXPECT_EQ(Result.Exit, kExitUsage);  // a narrow no-break space separator counts as a blank
+
+  Result = RunCli({"timestamps", "--exposure", "40.0", "run.csv"});
+  EXPECT_EQ(Result.Exit, kExitUsage);
+  EXPECT_EQ(Result.Err, "The value entered is not a valid integer number.\n");
+}
+
+TEST_F(NocturoCli, EndsOnAnUnknownFormatOrAnUnreadableFile) {
+  TRun Result = RunCli({"timestamps", "--exposure", "40", "other.csv"});
+  EXPECT_EQ(Result.Exit, kExitFailed);
+  EXPECT_EQ(
+      Result.Err,
+      "Unknown Format\nUnaccepted file format.\n\nOnly csv file from Tangra with 'TextValue - "
+      "[HH:mm:ss.fff] Excel Friendly' choice is supported.\n\nEND OF APPLICATION.\n");
+
+  Result = RunCli({"timestamps", "--exposure", "40", "missing.csv"});
+  EXPECT_EQ(Result.Exit, kExitFailed);
+  EXPECT_NE(Result.Err.find("File not found"), std::string::npos) << Result.Err;
+}
+
+TEST_F(NocturoCli, RefusesThreeLedsOnAFileWithOneObject) {
+  const TRun Result = RunCli({"acquisition-delay", "--leds", "3", "run.csv"});
+  EXPECT_EQ(Result.Exit, kExitFailed);
+  EXPECT_EQ(Result.Err,
+            "File error\nThe number of signals found in the CSV file is less than 3\nCheck the "
+            "file.\n\nEND OF APPLICATION.\n");
+}
+
+TEST_F(NocturoCli, InfoPrintsWhatTheHeaderScanRecorded) {
+  TRun Result = RunCli({"info", "run.csv"});
+  EXPECT_EQ(Result.Exit, kExitOk);
+  EXPECT_EQ(Result.Out,
+            "recognised: yes\nTangraLine: Tangra v3.7.0.5\nObjectLine: 9\nFrameNoLine: 12\n"
+            "NbSignals: 1\ndata rows: 2\ncamera: watec\n");
+
+  Result = RunCli(
+      {"info", test::TestDataPath("20251204_75975_2000_CD121_UCAC4_412_136414-Camilleri.csv")});
+  EXPECT_EQ(Result.Exit, kExitOk);
+  EXPECT_EQ(Result.Out,
+            "recognised: yes\nTangraLine: Tangra v3.7.0.5\nObjectLine: 9\nFrameNoLine: 16\n"
+            "NbSignals: 4\ndata rows: 1377\ncamera: asi462mm\n");
+
+  Result = RunCli({"info", "other.csv"});
+  EXPECT_EQ(Result.Exit, kExitFailed);
+  EXPECT_EQ(Result.Out.substr(0, 15), "recognised: no\n");
+  EXPECT_EQ(Result.Err.substr(0, 15), "Unknown Format\n");
+}
+
+// The installed program: its arguments, streams and exit status reach the shell.
+TEST_F(NocturoCli, TheProgramAnswersHelpVersionAndUsage) {
+  const auto Shell = [](const std::string& Command) {
+    std::string Output;
+    FILE* Pipe = ::popen(Command.c_str(), "r");
+    char Buffer[4096];
+    for (std::size_t Got; (Got = std::fread(Buffer, 1, sizeof Buffer, Pipe)) > 0;)
+      Output.append(Buffer, Got);
+    const int Status = ::pclose(Pipe);
+    return std::make_pair(WEXITSTATUS(Status), Output);
+  };
+  const std::string Program = NOCTURO_CLI_PATH;
+  EXPECT_EQ(Shell(Program + " --version"), std::make_pair(0, std::string("0.9.9.0\n")));
+  const auto [HelpExit, Help] = Shell(Program + " --help");
+  EXPECT_EQ(HelpExit, 0);
+  EXPECT_NE(Help.find("nocturo-cli acquisition-delay --leds N"), std::string::npos);
+  EXPECT_EQ(Shell(Program + " bogus x.csv 2>/dev/null").first, 2);
+  EXPECT_EQ(Shell(Program + " info other.csv 2>&1 >/dev/null").second.substr(0, 15),
+            "Unknown Format\n");
+}
+
+}  // namespace
+}  // namespace nocturo
