@@ -1,11 +1,62 @@
 #pragma once
 
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "platform.h"
 #include "state.h"
+#include "statistics.h"
+#include "text_lines.h"
 
 namespace nocturo {
 
-// Runs the timestamp check on CsvFileName with ExposureMs; sets CtsReport and ResultsFileName.
+// The state of one run of the timestamp check: created empty when the check starts, discarded
+// when it ends. Counters are full width, so files of 65,536 lines and more never wrap.
+struct TCtsRun {
+  TTextLines CtsCsvLines;          // the whole input file
+  std::size_t CtsLineCount = 0;    // lines in CtsCsvLines
+  std::size_t CtsTotalFrames = 0;  // data rows: the lines after the column header
+  double CtsReferenceTime = 0;     // seconds of the last row whose time could be read
+  bool CtsSeriesStarted = false;   // a readable row has set CtsReferenceTime
+  TArrayOfDouble CtsDeltaTimes;    // the intervals in milliseconds, in row order
+  std::size_t CtsStatsFrames = 0;  // values in CtsDeltaTimes
+  std::size_t CtsJitterCount = 0;
+  std::size_t CtsDroppedCount = 0;
+  std::size_t CtsAnomalyCount = 0;       // unreadable times after the first data row
+  std::string CtsAnomalyLog;             // one entry per unreadable time, each ended by LF
+  std::size_t CtsAnomalyEntries = 0;     // entries in CtsAnomalyLog
+  std::vector<std::string> CtsRowTexts;  // the results-file text of every data row
+};
+
+// How an interval compares with the exposure.
+enum class TCtsLabel { None, Jitter, Dropped };
+
+// "Dropped" when |Deviation| reaches the exposure, otherwise "Jitter" beyond 5 ms, where
+// Deviation = ExposureMs - DeltaTime.
+TCtsLabel CtsLabelOf(double ExposureMs, double DeltaTime);
+
+// Handles one data row after the first: its time, interval, deviation and label, the counters
+// and the anomaly log. Returns the row's results-file text. A readable row met before any other
+// readable one starts the series instead, like a readable first row.
+std::string ClassifyFrame(const TNocturoState& State, TCtsRun& Run, std::string_view Row,
+                          double PreviousReferenceTime);
+
+// Walks the data rows of Run.CtsCsvLines (after FrameNoLine) into the finished run.
+void WalkCtsSeries(const TNocturoState& State, TCtsRun& Run);
+
+// A count, followed by its share of StatsFrames as " (n%)" when it is above 0.
+std::string CtsCountText(std::size_t Count, std::size_t StatsFrames);
+
+// The results file beside the input: its name without any ".csv", then the version, the jitter
+// text and the two counts.
+std::string BuildCtsResultsPath(std::string_view CsvFileName, std::string_view VersionText,
+                                std::string_view JitterText, std::size_t JitterCount,
+                                std::size_t DroppedCount);
+
+// Runs the timestamp check on CsvFileName with ExposureMs; sets CtsReport and, once the results
+// file is written, ResultsFileName. ResultsNotSaved when the user gave up the write.
 TCheckOutcome CheckTimestamps(TNocturoState& State, IPlatform& Platform);
 
 }  // namespace nocturo
