@@ -1,11 +1,314 @@
 #include "occulted_signal.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "file_errors.h"
 #include "nocturo_error.h"
+#include "number_forms.h"
+#include "parsers.h"
+#include "paths.h"
+#include "results_writer.h"
+#include "text_lines.h"
 
 namespace nocturo {
 
-TCheckOutcome CheckOccultedSignal(TNocturoState&, IPlatform&, TCosModule&) {
-  throw TNocturoError("Check Occulted Signal is not available yet.");
+namespace {
+
+constexpr std::string_view kSideFileLineBreak = "\r\n";
+constexpr std::string_view kResultsHeader =
+    "Filename,MagDrop,Nb Frames, ADU average, ADU Std.Dev.,Threshold 2σ,Threshold 3σ,"
+    "ADU occulted, ADU drop (σ unit), Result";
+
+// Fields of a data row, by position.
+constexpr std::size_t kFrameField = 0;
+constexpr std::size_t kSignalField = 2;
+constexpr std::size_t kBackgroundField = 3;
+
+// The figures of one run, from the kept differences.
+struct TCosStatistics {
+  double AduMean = 0;
+  double AduStdDev = 0;
+  double Threshold2Sigma = 0;
+  double Threshold3Sigma = 0;
+  double AduOcculted = 0;
+  double DropSigma = 0;
+  std::string_view Conclusion;
+};
+
+template <typename TNumber>
+void AppendDecimal(std::string& Text, TNumber Value) {
+  char Buffer[24];
+  const auto Result = std::to_chars(Buffer, Buffer + sizeof Buffer, Value);
+  Text.append(Buffer, Result.ptr);
+}
+
+std::string DecimalText(std::size_t Value) {
+  std::string Text;
+  AppendDecimal(Text, Value);
+  return Text;
+}
+
+// Replaces the file at Path with Content; throws naming the file when that fails.
+void WriteWholeFile(const std::string& Path, std::string_view Content) {
+  const auto Fail = [&Path](int Error) {
+    throw TNocturoError("Cannot write the file \"" + Path + "\": " + FileErrorText(Error));
+  };
+  const int Fd = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (Fd < 0) Fail(errno);
+  while (!Content.empty()) {
+    const ssize_t Written = ::write(Fd, Content.data(), Content.size());
+    if (Written < 0) {
+      if (errno == EINTR) continue;
+      const int Error = errno;
+      ::close(Fd);
+      Fail(Error);
+    }
+    Content.remove_prefix(static_cast<std::size_t>(Written));
+  }
+  if (::close(Fd) != 0) Fail(errno);
+}
+
+TCosStatistics ComputeStatistics(const TArrayOfDouble& Differences, double MagDrop) {
+  TCosStatistics S;
+  // With no kept difference both are not-a-number, and so is every figure built on them.
+  S.AduMean = MeanOf(Differences);
+  S.AduStdDev = SampleStdDevOf(Differences, S.AduMean);
+  S.Threshold2Sigma = S.AduMean - 2 * S.AduStdDev;
+  S.Threshold3Sigma = S.AduMean - 3 * S.AduStdDev;
+  // Pogson: a drop of MagDrop magnitudes leaves 10^(-MagDrop/2.5) of the flux.
+  S.AduOcculted = std::pow(10.0, -MagDrop / 2.5) * S.AduMean;
+  S.DropSigma = (S.AduMean - S.AduOcculted) / S.AduStdDev;
+  // Any comparison with a not-a-number is false, so such a run is doubtful.
+  S.Conclusion = S.Threshold3Sigma > S.AduOcculted ? "Meaningful" : "Doubtful";
+  return S;
+}
+
+// Lines joined by LF, without a line break after the last one.
+class TReportLines {
+ public:
+  explicit TReportLines(char LF) : LF(LF) {}
+
+  TReportLines& Add(std::string_view Line) {
+    if (!First) Text += LF;
+    First = false;
+    Text.append(Line);
+    return *this;
+  }
+  TReportLines& Add(std::string_view Label, std::string_view Value) {
+    Add(Label);
+    Text.append(Value);
+    return *this;
+  }
+  std::string Take() { return std::move(Text); }
+
+ private:
+  char LF;
+  bool First = true;
+  std::string Text;
+};
+
+std::string AnomalyReport(const TNocturoState& State, const TCosModule& Module,
+                          const TCosStatistics& S) {
+  const auto Number = [&State](double Value) {
+    return ReportNumber(Value, State.ThousandSeparator);
+  };
+  TReportLines Report(State.LF);
+  Report.Add("RESULTS:")
+      .Add(State.EqualLine)
+      .Add("Signal anomalies found. Check your CSV file.")
+      .Add("")
+      .Add("Anomalie(s) number: ", DecimalText(Module.CosAnomalyCount))
+      .Add("");
+  // Every log line ends with LF; the text after the last one is empty.
+  std::string_view Log = Module.CosAnomalyLog;
+  for (std::size_t End; (End = Log.find(State.LF)) != std::string_view::npos;) {
+    Report.Add(Log.substr(0, End));
+    Log.remove_prefix(End + 1);
+  }
+  if (!Log.empty()) Report.Add(Log);
+  Report.Add("")
+      .Add("")
+      .Add(State.DashLine)
+      .Add("Partial results on valid signal frames only.")
+      .Add("")
+      .Add("Total frames number: ", DecimalText(Module.CosTotalFrames))
+      .Add("Valid frames number: ", DecimalText(Module.CosValidFrames))
+      .Add("ADU Mean           : ", Number(S.AduMean))
+      .Add("ADU St.Dev. (σ): ", Number(S.AduStdDev))
+      .Add("Threshold 2σ       : ", Number(S.Threshold2Sigma))
+      .Add("Threshold 3σ       : ", Number(S.Threshold3Sigma))
+      .Add("ADU occulted       : ", Number(S.AduOcculted))
+      .Add("ADU drop (σ unit)  : ", Number(S.DropSigma))
+      .Add("Conclusion         : ", S.Conclusion)
+      .Add("")
+      .Add(State.DashLine)
+      .Add("END.");
+  return Report.Take();
+}
+
+std::string CleanReport(const TNocturoState& State, const TCosModule& Module,
+                        const TCosStatistics& S, const std::string& ResultsPath, bool Saved) {
+  const auto Number = [&State](double Value) {
+    return ReportNumber(Value, State.ThousandSeparator);
+  };
+  TReportLines Report(State.LF);
+  Report.Add("RESULTS")
+      .Add(State.EqualLine)
+      .Add("Total Frames number: ", DecimalText(Module.CosTotalFrames))
+      .Add("")
+      .Add("ADU Mean           : ", Number(S.AduMean))
+      .Add("ADU St.Dev. (σ)    : ", Number(S.AduStdDev))
+      .Add("")
+      .Add("Threshold 2σ       : ", Number(S.Threshold2Sigma))
+      .Add("Threshold 3σ       : ", Number(S.Threshold3Sigma))
+      .Add("")
+      .Add("ADU occulted       : ", Number(S.AduOcculted))
+      .Add("ADU drop (σ unit)  : ", Number(S.DropSigma))
+      .Add("")
+      .Add("Conclusion         : ", S.Conclusion)
+      .Add("")
+      .Add(State.DashLine)
+      .Add(Saved ? "Results saved in file: " : "Results NOT saved, file error: ")
+      .Add(ResultsPath)
+      .Add(State.DashLine)
+      .Add("END.");
+  return Report.Take();
+}
+
+// One field of the results row. With ',' as thousands separator the grouped numbers (and a file
+// name) may hold commas: such a field is quoted, so a spreadsheet still sees ten columns.
+void AppendRowField(std::string& Row, std::string_view Field, bool QuoteCommas) {
+  if (!Row.empty()) Row += ',';
+  if (!QuoteCommas || Field.find(',') == std::string_view::npos) {
+    Row.append(Field);
+    return;
+  }
+  Row += '"';
+  for (const char C : Field) {
+    if (C == '"') Row += '"';  // a quote inside a quoted field is doubled
+    Row += C;
+  }
+  Row += '"';
+}
+
+std::string ResultsRow(const TNocturoState& State, const TCosModule& Module,
+                       const TCosStatistics& S) {
+  const bool QuoteCommas = State.ThousandSeparator == ",";
+  const auto Grouped = [&State](double Value) {
+    return GroupedNumber(Value, 1, State.ThousandSeparator);
+  };
+  std::string Row;
+  AppendRowField(Row, Module.CosInputFileName, QuoteCommas);
+  AppendRowField(Row, GeneralNumber(State.MagDrop), QuoteCommas);
+  AppendRowField(Row, DecimalText(Module.CosValidFrames), QuoteCommas);
+  for (const double Value :
+       {S.AduMean, S.AduStdDev, S.Threshold2Sigma, S.Threshold3Sigma, S.AduOcculted, S.DropSigma})
+    AppendRowField(Row, Grouped(Value), QuoteCommas);
+  AppendRowField(Row, S.Conclusion, QuoteCommas);
+  return Row;
+}
+
+}  // namespace
+
+TArrayOfDouble ReadSignalDifferences(const TNocturoState& State, TCosModule& Module) {
+  Module.CosAnomalyLog.clear();
+  Module.CosAnomalyCount = 0;
+
+  const TTextLines Lines = TTextLines::ReadFile(State.CsvFileName);
+  const std::size_t FirstRow = static_cast<std::size_t>(State.FrameNoLine) + 1;
+  // A file cut down since its header was scanned has no data rows, rather than a wrapped count.
+  Module.CosTotalFrames = Lines.size() > FirstRow ? Lines.size() - FirstRow : 0;
+
+  TArrayOfDouble Differences;
+  Differences.reserve(Module.CosTotalFrames);
+  std::vector<std::string_view> Fields;
+  const auto LogAnomaly = [&Module, &State](std::string_view Frame, std::string_view What,
+                                            std::string_view Text) {
+    Module.CosAnomalyLog.append("Frame ")
+        .append(Frame)
+        .append(What)
+        .append(Text)
+        .append("] Anomalie")
+        .push_back(State.LF);
+  };
+  for (std::size_t Row = FirstRow; Row < Lines.size(); ++Row) {
+    CutFields(Lines[Row], Fields);
+    // A short row lacks its signal or background: the missing text is empty, hence refused.
+    const std::string_view Frame = FieldOrEmpty(Fields, kFrameField);
+    const std::string_view SignalText = FieldOrEmpty(Fields, kSignalField);
+    const std::string_view BackgroundText = FieldOrEmpty(Fields, kBackgroundField);
+    const auto Signal = DecimalParse(SignalText, State.ThousandSeparator);
+    if (!Signal) LogAnomaly(Frame, " Signal(1)=[", SignalText);
+    const auto Background = DecimalParse(BackgroundText, State.ThousandSeparator);
+    if (!Background) LogAnomaly(Frame, " BackGround(1)=[", BackgroundText);
+    if (Signal && Background) {
+      Differences.push_back(*Signal - *Background);
+    } else {
+      ++Module.CosAnomalyCount;
+    }
+  }
+  Module.CosValidFrames = Differences.size();
+
+  SaveDifferences(Differences, State);
+  return Differences;
+}
+
+void SaveDifferences(const TArrayOfDouble& Differences, const TNocturoState& State) {
+  std::string Content;
+  Content.reserve(Differences.size() * 20 + 64);
+  for (std::size_t I = 0; I < Differences.size(); ++I) {
+    AppendDecimal(Content, I);
+    Content += ',';
+    Content.append(GeneralNumber(Differences[I])).append(kSideFileLineBreak);
+  }
+  Content.append(kSideFileLineBreak);
+  AppendDecimal(Content, Differences.size());
+  Content.append(kSideFileLineBreak);
+  Content.append(GroupedNumber(MeanOf(Differences), 3, State.ThousandSeparator))
+      .append(kSideFileLineBreak);
+  WriteWholeFile(std::string(kCosSideFileName), Content);
+}
+
+std::string BuildCosResultsPath(std::string_view CsvPath, TCosModule& Module) {
+  Module.CosInputFileName = FileNameOf(CsvPath);
+  return std::string(FolderOf(CsvPath)).append(kCosResultsFileName);
+}
+
+std::string ReportNumber(double Value, std::string_view ThousandSeparator) {
+  std::string Text = GroupedNumber(Value, 1, ThousandSeparator);
+  for (char& C : Text)
+    if (C == ' ') C = ',';
+  return Text;
+}
+
+TCheckOutcome CheckOccultedSignal(TNocturoState& State, IPlatform& Platform, TCosModule& Module) {
+  const TCosStatistics Statistics =
+      ComputeStatistics(ReadSignalDifferences(State, Module), State.MagDrop);
+  const std::string ResultsPath = BuildCosResultsPath(State.CsvFileName, Module);
+
+  if (Module.CosAnomalyCount > 0) {
+    State.CosReport = AnomalyReport(State, Module, Statistics);
+    return TCheckOutcome::Completed;
+  }
+
+  std::string Text;
+  std::error_code Ignored;
+  if (!std::filesystem::exists(ResultsPath, Ignored))
+    Text.append(kResultsHeader).append(State.CRLF);
+  Text.append(ResultsRow(State, Module, Statistics));
+  const bool Saved = AppendResultsFile(Platform, Text, ResultsPath);
+  // The report tells what happened to the row; a row not written leaves ResultsFileName alone.
+  State.CosReport = CleanReport(State, Module, Statistics, ResultsPath, Saved);
+  if (!Saved) return TCheckOutcome::ResultsNotSaved;
+  State.ResultsFileName = ResultsPath;
+  return TCheckOutcome::Completed;
 }
 
 }  // namespace nocturo

@@ -1,14 +1,47 @@
 #pragma once
 
+#include <cstddef>
+#include <string>
+#include <string_view>
+
 #include "platform.h"
 #include "state.h"
+#include "statistics.h"
 
 namespace nocturo {
 
-// State the occulted-signal check keeps from one run to the next.
-struct TCosModule {};
+// State the occulted-signal check keeps from one run to the next, for its report.
+// The counters are full width: files of 65,536 lines and more never wrap.
+struct TCosModule {
+  std::string CosAnomalyLog;        // one line per refused value, each ended by LF, file order
+  std::size_t CosAnomalyCount = 0;  // data rows set aside (once per row)
+  std::size_t CosTotalFrames = 0;   // data rows in the file
+  std::size_t CosValidFrames = 0;   // data rows whose difference was kept
+  std::string CosInputFileName;     // the input's file name, without its folder
+};
 
-// Runs the occulted-signal check on CsvFileName with MagDrop; sets CosReport.
+// Name of the side file written into the current working directory by every run.
+inline constexpr std::string_view kCosSideFileName = "Contenu_tSmB.txt";
+// Name of the cumulative results file, one per folder of inputs.
+inline constexpr std::string_view kCosResultsFileName = "_CheckOccultSignal_Results.csv";
+
+// Signal minus background of object 1 for every data row of CsvFileName that has both values;
+// rows where either is refused are logged as anomalies. Sets the counters and the log of Module
+// and writes the side file. Throws TNocturoError when the input cannot be read or the side file
+// cannot be written.
+TArrayOfDouble ReadSignalDifferences(const TNocturoState& State, TCosModule& Module);
+
+// Writes the differences, their count and their mean to the side file, replacing it.
+void SaveDifferences(const TArrayOfDouble& Differences, const TNocturoState& State);
+
+// The results file beside CsvPath; sets CosInputFileName to the file name of CsvPath.
+std::string BuildCosResultsPath(std::string_view CsvPath, TCosModule& Module);
+
+// GroupedNumber with one decimal, every blank then turned into ','.
+std::string ReportNumber(double Value, std::string_view ThousandSeparator);
+
+// Runs the occulted-signal check on CsvFileName with MagDrop; sets CosReport and, when the file
+// had no anomaly and the results row was written, ResultsFileName.
 TCheckOutcome CheckOccultedSignal(TNocturoState& State, IPlatform& Platform, TCosModule& Module);
 
 }  // namespace nocturo
