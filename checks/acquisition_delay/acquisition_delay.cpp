@@ -1,11 +1,167 @@
+// The run of the acquisition-delay check: the recording checks, each LED, the regression with
+// three LEDs, then the results file and the report.
 #include "acquisition_delay.h"
 
-#include "nocturo_error.h"
+#include <optional>
+
+#include "number_forms.h"
+#include "paths.h"
+#include "results_writer.h"
+#include "time_utils.h"
 
 namespace nocturo {
 
-TCheckOutcome ComputeAcquisitionDelay(TNocturoState&, IPlatform&, TAqdModule&) {
-  throw TNocturoError("Acquisition Delay is not available yet.");
+namespace {
+
+constexpr std::string_view kDashes = "-------------------------";
+constexpr std::string_view kResultsHeading =
+    "Signal, Threshold, StartingY, Mean, StdDev, Jitter(3σ), Max, Min, PPS Num";
+
+// Releases the lines of the file on every way out of a run, errors included.
+class TRecordingRelease {
+ public:
+  explicit TRecordingRelease(TAqdModule& Module) : Module(Module) {}
+  ~TRecordingRelease() {
+    Module.AqdDataLines.clear();
+    Module.AqdLines = TTextLines();
+  }
+  TRecordingRelease(const TRecordingRelease&) = delete;
+  TRecordingRelease& operator=(const TRecordingRelease&) = delete;
+
+ private:
+  TAqdModule& Module;
+};
+
+// Joins lines, each followed by Break but the last.
+class TLineJoiner {
+ public:
+  explicit TLineJoiner(std::string Break) : Break(std::move(Break)) {}
+  TLineJoiner& operator<<(std::string_view Line) {
+    if (Started) Text += Break;
+    Text += Line;
+    Started = true;
+    return *this;
+  }
+  std::string Take() { return std::move(Text); }
+
+ private:
+  std::string Break;
+  std::string Text;
+  bool Started = false;
+};
+
+std::string AqdHeaderLine(char LF) {
+  return "Signal" + Pad("Threshold", 10) + Pad("Y", 6) + Pad("Mean", 9) + Pad("Std.Dev", 10) +
+         Pad("Jitter", 8) + Pad("Max", 6) + Pad("Min", 8) + LF;
+}
+
+struct TLedResults {
+  std::vector<std::string> ReportLines;
+  std::vector<std::string> CsvLines;
+  std::optional<TRegLinResult> Regression;
+};
+
+std::string ResultsText(const TNocturoState& State, const TAqdModule& Module,
+                        const std::string& Version, const TLedResults& Leds) {
+  TLineJoiner File(State.CRLF);
+  File << "Nocturo v" + Version + " / Acquiqsition Delay"
+       << "" << State.TangraLine << State.CsvFileName << "Camera = " + Module.Camera
+       << "PPS Duration = 100 ms"
+       << "Expected exposure = 40 ms"
+       << "Actual exposure   = " + FixedNumber(Module.ActualExposure, 2) + " ms"
+       << "";
+  if (Leds.CsvLines.size() == 3) {
+    // The spreadsheet formula of line 18 reads the slope in B13 and the intercept in B14.
+    if (const auto& Fit = Leds.Regression) {
+      const std::string Slope = GeneralNumber(Fit->Slope);
+      const std::string Intercept = GeneralNumber(Fit->Intercept);
+      File << "Linear regression results:"
+           << "Acq. Delay = ," + Slope + " * Ligne number  + " + Intercept
+           << "Correlation R² = ," + GeneralNumber(Fit->R * Fit->R) << "Slope = ," + Slope
+           << "Intercept =," + Intercept << ""
+           << "Acquisition Delay Calculus for Ligne Number:"
+           << "Line Number, Acquisition Delay"
+           << ",=$B$13*A18+$B$14"
+           << "";
+    }
+    File << "";
+  }
+  File << "Acquisition Delay Signal:" << kResultsHeading;
+  for (const std::string& Line : Leds.CsvLines) File << Line;
+  return File.Take();
+}
+
+std::string Report(const TNocturoState& State, const TAqdModule& Module, const TLedResults& Leds,
+                   bool Saved) {
+  TLineJoiner Report(std::string(1, State.LF));
+  Report << "Results Acquisition Delay"
+         << "========================="
+         << "Camera            = " + Module.Camera << "PPS duration      = 100 ms"
+         << "Expected exposure = 40 ms"
+         << "Actual exposure   = " + FixedNumber(Module.ActualExposure, 2) + " ms" << kDashes
+         << AqdHeaderLine(State.LF);  // its own line break leaves an empty line
+  for (const std::string& Line : Leds.ReportLines) Report << Line;
+  Report << kDashes;
+  if (Leds.Regression) Report << Module.RegLinText << kDashes;
+  Report << (Saved ? "Results saved in file:" : "Results NOT saved, file error:")
+         << Module.AqdFileName << "";
+  if (Leds.ReportLines.size() == 3)
+    Report << "To calculate the Acquisition Delay for a specific Y line, "
+           << "see this file and the Help.";
+  Report << kDashes << "END.";
+  return Report.Take();
+}
+
+}  // namespace
+
+std::string Pad(std::string_view Text, std::size_t Width) {
+  // Characters, not bytes: a UTF-8 continuation byte adds no width.
+  std::size_t Characters = 0;
+  for (const char C : Text)
+    if ((static_cast<unsigned char>(C) & 0xC0) != 0x80) ++Characters;
+  if (Characters >= Width) return std::string(Text);
+  return std::string(Width - Characters, ' ') + std::string(Text);
+}
+
+TCheckOutcome ComputeAcquisitionDelay(TNocturoState& State, IPlatform& Platform,
+                                      TAqdModule& Module) {
+  // A count typed into the LED list: ask again rather than analyse a guess.
+  if (State.NbLED != 1 && State.NbLED != 3) {
+    Platform.ShowMessageBox(std::string(kChooseLedCountText), "", TMessageIcon::Warning);
+    return TCheckOutcome::NotRun;
+  }
+
+  const std::string Version = Platform.VersionText();
+  Module.CsvBaseName = RemoveCsvFromFileName(State.CsvFileName);
+  Module.AqdFileName = Module.CsvBaseName + "_AQD" + Version + "_Results.csv";
+
+  const TRecordingRelease Release(Module);
+  LoadRecording(State, Module);
+  if (!CheckRecording(State, Module, Module.AqdDataLines)) {
+    ReportRecordingProblem(Module, Platform);
+    return TCheckOutcome::ApplicationEnded;
+  }
+  Module.Camera = GetCameraName(Module.AqdLines);
+
+  // A failed LED still has its error lines in the report and the file.
+  Module.RegLinPoints.clear();
+  TLedResults Leds;
+  bool AllSucceeded = true;
+  for (int Led = 1; Led <= State.NbLED; ++Led) {
+    AllSucceeded = AnalyseLed(State, Module, Module.AqdDataLines, Led) && AllSucceeded;
+    Leds.ReportLines.push_back(Module.LedReportLine);
+    Leds.CsvLines.push_back(Module.LedCsvLine);
+  }
+  if (State.NbLED == 3 && AllSucceeded)
+    Leds.Regression = LinearRegression(Module, State.LF, Module.RegLinPoints);
+
+  Module.AqdResultsText = ResultsText(State, Module, Version, Leds);
+  const bool Saved = RewriteResultsFile(Platform, Module.AqdResultsText, Module.AqdFileName);
+  if (Saved) State.ResultsFileName = Module.AqdFileName;
+  Module.AqdReport = Report(State, Module, Leds, Saved);
+  Platform.ShowResultsLayout();
+  Platform.SetResultsText(Module.AqdReport);
+  return Saved ? TCheckOutcome::Completed : TCheckOutcome::ResultsNotSaved;
 }
 
 }  // namespace nocturo

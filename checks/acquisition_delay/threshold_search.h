@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "statistics.h"
+
+namespace nocturo {
+
+// A pulse shorter than this many frames makes an attempt fail.
+inline constexpr std::size_t kMinPulseFrames = 3;
+
+// The first of Thresholds (in their order) whose attempt succeeds over the LED's Values, or
+// nothing. An attempt lights the rows whose Value is above its threshold, all rows but the last;
+// its pulses are the maximal runs of lit rows; it succeeds when there are at least three and
+// every pulse but the first and the last is at least kMinPulseFrames long.
+//
+// All thresholds are decided in one sweep: rows are lit from the brightest down while the
+// thresholds are taken from the highest down, so runs only grow and merge, and the count of
+// runs and of short runs is kept up to date in constant time per row.
+std::optional<std::size_t> FirstSuccessfulAttempt(const TArrayOfDouble& Values,
+                                                  const std::vector<double>& Thresholds);
+
+}  // namespace nocturo
