@@ -1,0 +1,302 @@
+#include "main_window.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "dialogs.h"
+#include "form_scaling.h"
+#include "header_scan.h"
+#include "help_documents.h"
+#include "messages.h"
+#include "parsers.h"
+#include "ui_main_window.h"
+
+namespace nocturo {
+
+namespace {
+
+// The caption of the box that shows a failure the click could not get past.
+constexpr std::string_view kFailureCaption = "Error";
+constexpr std::string_view kUnknownFailureText = "The action failed for an unknown reason.";
+
+double PrimaryScreenDpi() {
+  const QScreen* Screen = QGuiApplication::primaryScreen();
+  return Screen ? Screen->logicalDotsPerInch() : kDesignDpi;
+}
+
+QString FromUtf8(std::string_view Text) {
+  return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
+}
+
+// File names go to the core as the bytes the file system knows them by.
+std::string LocalPath(const QString& Path) {
+  return QFile::encodeName(Path).toStdString();
+}
+
+// Labels take the width of the text they are given, as they would at design time.
+void ShowLabel(QLabel& Label, const QString& Text) {
+  Label.setText(Text);
+  Label.resize(Label.sizeHint().width(), Label.height());
+  Label.show();
+}
+
+bool ReportBuilt(TCheckOutcome Outcome) {
+  return Outcome == TCheckOutcome::Completed || Outcome == TCheckOutcome::ResultsNotSaved;
+}
+
+}  // namespace
+
+TfMain::TfMain(QWidget* Parent) : TfMain(PrimaryScreenDpi(), Parent) {}
+
+TfMain::TfMain(double ScreenDpi, QWidget* Parent)
+    : QWidget(Parent), Ui(std::make_unique<Ui::TfMain>()) {
+  InstallFontSubstitutes();
+  Ui->setupUi(this);
+  QFont FormFont = font();
+  FormFont.setStyleHint(QFont::SansSerif);
+  setFont(FormFont);
+  QFont MemoFont = Ui->mmoResults->font();
+  MemoFont.setStyleHint(QFont::Monospace);
+  MemoFont.setFixedPitch(true);
+  Ui->mmoResults->setFont(MemoFont);
+
+  DesignScale = ScreenDpi > 0 ? ScreenDpi / kDesignDpi : 1.0;
+  ScaleForm(*this, DesignScale);
+
+  // The form's one component without a place on it.
+  odgCsvFile = new QFileDialog(this, QStringLiteral("Open CSV file"), QString(),
+                               QStringLiteral("Fichier csv (*.csv)"));
+  odgCsvFile->setObjectName(QStringLiteral("odgCsvFile"));
+  odgCsvFile->setFileMode(QFileDialog::ExistingFile);
+  odgCsvFile->setAcceptMode(QFileDialog::AcceptOpen);
+
+  State.ThousandSeparator = ThousandSeparatorFromLocale();
+
+  connect(Ui->btnConfirm, &QPushButton::clicked, this, &TfMain::btnConfirmClick);
+  connect(Ui->btnNext, &QPushButton::clicked, this, &TfMain::btnNextClick);
+  connect(Ui->btnHelp, &QPushButton::clicked, this, &TfMain::btnHelpClick);
+  connect(Ui->btnOpenResultsFile, &QPushButton::clicked, this, &TfMain::btnOpenResultsFileClick);
+  connect(Ui->btnExit, &QPushButton::clicked, this, &TfMain::btnExitClick);
+
+  CentreOnScreen(*this);
+}
+
+TfMain::~TfMain() = default;
+
+void TfMain::ShowResultsLayout() {
+  Ui->mmoResults->move(Ui->mmoResults->x(), Scaled(450));
+  Ui->mmoResults->show();
+  Ui->btnExit->move(Ui->btnExit->x(), Scaled(942));
+  Ui->btnExit->show();
+  Ui->btnOpenResultsFile->move(Ui->btnOpenResultsFile->x(), Scaled(942));
+  Ui->btnOpenResultsFile->show();
+}
+
+void TfMain::SetResultsText(const QString& Text) {
+  Ui->mmoResults->setPlainText(Text);
+}
+
+QString TfMain::VersionText() const {
+  return Ui->NCversion->text();
+}
+
+void TfMain::btnConfirmClick() {
+  RunGuarded([this] { ConfirmSteps(); });
+}
+
+void TfMain::btnNextClick() {
+  RunGuarded([this] { NextSteps(); });
+}
+
+void TfMain::btnHelpClick() {
+  RunGuarded([this] { HelpSteps(); });
+}
+
+void TfMain::btnOpenResultsFileClick() {
+  RunGuarded([this] {
+    if (!State.ResultsFileName.empty())
+      TDialogs::OpenDocument(QFile::decodeName(State.ResultsFileName.c_str()));
+  });
+}
+
+void TfMain::btnExitClick() {
+  RunGuarded([this] { close(); });
+}
+
+// A failure ends the click where it happened; the window stays as far as the click had brought
+// it and the program goes on.
+template <typename TSteps>
+void TfMain::RunGuarded(TSteps&& Steps) {
+  try {
+    Steps();
+  } catch (const std::exception& Failure) {
+    ShowBox(Failure.what(), kFailureCaption, QMessageBox::Critical);
+  } catch (...) {
+    ShowBox(kUnknownFailureText, kFailureCaption, QMessageBox::Critical);
+  }
+}
+
+void TfMain::ConfirmSteps() {
+  ApplyConfirmSettings(State);
+  const int Module = SelectedModule();
+  if (Module < 0) {
+    ShowBox(kSelectModuleText, "", QMessageBox::Warning);
+    return;
+  }
+  State.ModuleIndex = Module;
+
+  const QString Chosen = TDialogs::AskOpenFileName(*odgCsvFile);
+  if (Chosen.isEmpty()) {
+    ShowBox(kNoFileText, kNoFileCaption, QMessageBox::Critical);
+    return;
+  }
+  const QString FullPath = QFileInfo(Chosen).absoluteFilePath();
+  State.CsvFileName = LocalPath(FullPath);
+  ShowLabel(*Ui->lblFileName, QDir::toNativeSeparators(FullPath));
+
+  State.HeaderOk = CheckTangraHeader(State);
+  if (!State.HeaderOk) {
+    ShowBox(kUnknownFormatText, kUnknownFormatCaption, QMessageBox::Critical);
+    close();
+    return;
+  }
+
+  switch (State.ModuleIndex) {
+    case 0:
+      AskForNumber(QStringLiteral("Input predicted magnitude drop"));
+      break;
+    case 1:
+      AskForNumber(QStringLiteral("Input duration of exposition in millisecondes"));
+      break;
+    default:
+      AskForLedCount();
+      break;
+  }
+}
+
+void TfMain::AskForNumber(const QString& Prompt) {
+  Ui->cbxNbLED->hide();
+  ShowLabel(*Ui->lblInfoEdit1, Prompt);
+  Ui->ediValue->show();
+  Ui->lblInfoEdit2->show();
+  Ui->ediValue->setFocus();
+  Ui->btnNext->show();
+}
+
+void TfMain::AskForLedCount() {
+  Ui->ediValue->hide();
+  ShowLabel(*Ui->lblInfoEdit1, QStringLiteral("Select LED Signal Number"));
+  // The list takes the place of the edit box.
+  Ui->cbxNbLED->move(Scaled(143), Ui->cbxNbLED->y());
+  Ui->cbxNbLED->show();
+  Ui->lblInfoEdit2->show();
+  Ui->btnNext->show();
+}
+
+void TfMain::NextSteps() {
+  switch (State.ModuleIndex) {
+    case 0:
+      NextOccultedSignal();
+      break;
+    case 1:
+      NextTimestamps();
+      break;
+    default:
+      NextAcquisitionDelay();
+      break;
+  }
+}
+
+void TfMain::NextOccultedSignal() {
+  const auto MagDrop = DecimalParse(Ui->ediValue->text().toStdString(), State.ThousandSeparator);
+  if (!MagDrop) {
+    RefuseValue(kInvalidDecimalText);
+    return;
+  }
+  State.MagDrop = *MagDrop;
+  Ui->btnConfirm->hide();
+  Ui->lblInfoEdit2->hide();
+  Ui->btnNext->hide();
+  if (!ReportBuilt(CheckOccultedSignal(State, Platform, Modules.Cos))) return;
+  SetResultsText(QString::fromStdString(State.CosReport));
+  ShowResultsLayout();
+}
+
+void TfMain::NextTimestamps() {
+  const auto ExposureMs = IntegerParse(Ui->ediValue->text().toStdString());
+  if (!ExposureMs) {
+    RefuseValue(kInvalidIntegerText);
+    return;
+  }
+  State.ExposureMs = *ExposureMs;
+  Ui->btnConfirm->hide();
+  Ui->lblInfoEdit2->hide();
+  Ui->btnNext->hide();
+  if (!ReportBuilt(CheckTimestamps(State, Platform))) return;
+  SetResultsText(QString::fromStdString(State.CtsReport));
+  ShowResultsLayout();
+}
+
+void TfMain::NextAcquisitionDelay() {
+  // A text typed into the list selects no item and leaves NbLED as it was.
+  const int Item = SelectedLedItem();
+  if (Item == 0) State.NbLED = 1;
+  if (Item == 1) State.NbLED = 3;
+  if (Item == 1 && State.NbSignals < 3) {
+    ShowBox(kTooFewSignalsText, kTooFewSignalsCaption, QMessageBox::Critical);
+    close();
+    return;
+  }
+  Ui->btnNext->hide();
+  Ui->lblInfoEdit2->hide();
+  // The check fills the memo and lays the window out itself; btnConfirm stays for another run.
+  ComputeAcquisitionDelay(State, Platform, Modules.Aqd);
+}
+
+void TfMain::RefuseValue(std::string_view Message) {
+  ShowBox(Message, "", QMessageBox::Warning);
+  Ui->ediValue->clear();
+  // After Help has switched the module the edit box may be hidden; a hidden box takes no focus.
+  if (Ui->ediValue->isVisibleTo(this)) Ui->ediValue->setFocus();
+}
+
+void TfMain::HelpSteps() {
+  const int Module = SelectedModule();
+  if (Module < 0) {
+    ShowBox(kSelectModuleText, "", QMessageBox::Warning);
+    return;
+  }
+  State.ModuleIndex = Module;
+  // Whether the guide opens is the desktop's affair; a missing guide says nothing.
+  const auto Document = FindHelpDocument(
+      HelpDocumentName(Module), HelpDocumentFolders(QCoreApplication::applicationDirPath()));
+  if (Document) TDialogs::OpenDocument(*Document);
+}
+
+int TfMain::SelectedModule() const {
+  const QRadioButton* const Items[] = {Ui->rgSelectModuleItem0, Ui->rgSelectModuleItem1,
+                                       Ui->rgSelectModuleItem2};
+  for (int Index = 0; Index < 3; ++Index)
+    if (Items[Index]->isChecked()) return Index;
+  return -1;
+}
+
+int TfMain::SelectedLedItem() const {
+  return Ui->cbxNbLED->findText(Ui->cbxNbLED->currentText(),
+                                Qt::MatchExactly | Qt::MatchCaseSensitive);
+}
+
+int TfMain::Scaled(int DesignPixels) const {
+  return ScaledLength(DesignPixels, DesignScale);
+}
+
+void TfMain::ShowBox(std::string_view Text, std::string_view Caption, QMessageBox::Icon Icon) {
+  TDialogs::ShowBox(this, FromUtf8(Text), FromUtf8(Caption), Icon, QMessageBox::Ok);
+}
+
+}  // namespace nocturo

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <string_view>
+
+#include "check_modules.h"
+#include "state.h"
+#include "window_platform.h"
+
+class QFileDialog;
+
+namespace Ui {
+class TfMain;
+}
+
+namespace nocturo {
+
+// The one window: it leads the user from choosing a check and its CSV file to the check's report,
+// and drives the same core calls as nocturo-cli.
+class TfMain : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Scaled from its design density to the logical density of the screen it opens on.
+  explicit TfMain(QWidget* Parent = nullptr);
+  // Scaled to ScreenDpi instead, as if on a screen of that density.
+  TfMain(double ScreenDpi, QWidget* Parent = nullptr);
+  ~TfMain() override;
+
+  // Rearranges the window for reading a report: the memo moves up, EXIT and Open Results File
+  // appear below it.
+  void ShowResultsLayout();
+  void SetResultsText(const QString& Text);
+  QString VersionText() const;
+
+  const TNocturoState& SharedState() const { return State; }
+
+  // The handlers. Each catches every failure of its click and shows its text in an error box.
+  void btnConfirmClick();
+  void btnNextClick();
+  void btnHelpClick();
+  void btnOpenResultsFileClick();
+  void btnExitClick();
+
+ private:
+  template <typename TSteps>
+  void RunGuarded(TSteps&& Steps);
+  void ConfirmSteps();
+  void NextSteps();
+  void HelpSteps();
+  void NextOccultedSignal();
+  void NextTimestamps();
+  void NextAcquisitionDelay();
+  void AskForNumber(const QString& Prompt);
+  void AskForLedCount();
+  void RefuseValue(std::string_view Message);
+  int SelectedModule() const;
+  int SelectedLedItem() const;
+  int Scaled(int DesignPixels) const;
+  void ShowBox(std::string_view Text, std::string_view Caption, QMessageBox::Icon Icon);
+
+  std::unique_ptr<Ui::TfMain> Ui;
+  QFileDialog* odgCsvFile = nullptr;
+  double DesignScale = 1.0;
+  TNocturoState State;
+  TCheckModules Modules;
+  TWindowPlatform Platform{*this};
+};
+
+}  // namespace nocturo
