@@ -3,11 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <vector>
 
 #include "file_errors.h"
 #include "nocturo_error.h"
@@ -31,6 +32,50 @@ constexpr std::size_t kFrameField = 0;
 constexpr std::size_t kSignalField = 2;
 constexpr std::size_t kBackgroundField = 3;
 
+template <typename TNumber>
+void AppendDecimal(std::string& Text, TNumber Value) {
+  char Buffer[24];
+  const auto Result = std::to_chars(Buffer, Buffer + sizeof Buffer, Value);
+  Text.append(Buffer, Result.ptr);
+}
+
+// The first Count fields of a CSV row (cut at every ',', empty fields count); the fields the row
+// lacks are empty texts. The check reads fields 0 to 3 only, so the rest of the row is not cut.
+template <std::size_t Count>
+std::array<std::string_view, Count> LeadingFields(std::string_view Line) {
+  std::array<std::string_view, Count> Fields{};
+  // The fields are a few characters long: a plain scan beats a library call per field.
+  std::size_t Field = 0;
+  std::size_t Start = 0;
+  for (std::size_t I = 0; I < Line.size(); ++I) {
+    if (Line[I] != ',') continue;
+    Fields[Field] = Line.substr(Start, I - Start);
+    Start = I + 1;
+    if (++Field == Count) return Fields;
+  }
+  Fields[Field] = Line.substr(Start);
+  return Fields;
+}
+
+// Writes "Position,GeneralNumber(Value)" and CR LF at Out, which has room for 64 characters;
+// returns the end. A whole number below 10^15 in size is written by GeneralNumber as its plain
+// digits, so those (nearly every Tangra difference) skip the general rounding path; -0 keeps the
+// general path, which writes its sign.
+char* WriteSideFileLine(char* Out, std::size_t Position, double Value) {
+  constexpr double kPlainLimit = 1e15;
+  char* const End = Out + 64;
+  Out = std::to_chars(Out, End, Position).ptr;
+  *Out++ = ',';
+  if (std::trunc(Value) == Value && std::fabs(Value) < kPlainLimit &&
+      (Value != 0 || !std::signbit(Value))) {
+    Out = std::to_chars(Out, End, static_cast<long long>(Value)).ptr;
+  } else {
+    const std::string Text = GeneralNumber(Value);  // at most 23 characters
+    Out = std::copy(Text.begin(), Text.end(), Out);
+  }
+  return std::copy(kSideFileLineBreak.begin(), kSideFileLineBreak.end(), Out);
+}
+
 // The figures of one run, from the kept differences.
 struct TCosStatistics {
   double AduMean = 0;
@@ -41,13 +86,6 @@ struct TCosStatistics {
   double DropSigma = 0;
   std::string_view Conclusion;
 };
-
-template <typename TNumber>
-void AppendDecimal(std::string& Text, TNumber Value) {
-  char Buffer[24];
-  const auto Result = std::to_chars(Buffer, Buffer + sizeof Buffer, Value);
-  Text.append(Buffer, Result.ptr);
-}
 
 std::string DecimalText(std::size_t Value) {
   std::string Text;
@@ -228,7 +266,6 @@ TArrayOfDouble ReadSignalDifferences(const TNocturoState& State, TCosModule& Mod
 
   TArrayOfDouble Differences;
   Differences.reserve(Module.CosTotalFrames);
-  std::vector<std::string_view> Fields;
   const auto LogAnomaly = [&Module, &State](std::string_view Frame, std::string_view What,
                                             std::string_view Text) {
     Module.CosAnomalyLog.append("Frame ")
@@ -239,11 +276,11 @@ TArrayOfDouble ReadSignalDifferences(const TNocturoState& State, TCosModule& Mod
         .push_back(State.LF);
   };
   for (std::size_t Row = FirstRow; Row < Lines.size(); ++Row) {
-    CutFields(Lines[Row], Fields);
     // A short row lacks its signal or background: the missing text is empty, hence refused.
-    const std::string_view Frame = FieldOrEmpty(Fields, kFrameField);
-    const std::string_view SignalText = FieldOrEmpty(Fields, kSignalField);
-    const std::string_view BackgroundText = FieldOrEmpty(Fields, kBackgroundField);
+    const auto Fields = LeadingFields<kBackgroundField + 1>(Lines[Row]);
+    const std::string_view Frame = Fields[kFrameField];
+    const std::string_view SignalText = Fields[kSignalField];
+    const std::string_view BackgroundText = Fields[kBackgroundField];
     const auto Signal = DecimalParse(SignalText, State.ThousandSeparator);
     if (!Signal) LogAnomaly(Frame, " Signal(1)=[", SignalText);
     const auto Background = DecimalParse(BackgroundText, State.ThousandSeparator);
@@ -262,12 +299,10 @@ TArrayOfDouble ReadSignalDifferences(const TNocturoState& State, TCosModule& Mod
 
 void SaveDifferences(const TArrayOfDouble& Differences, const TNocturoState& State) {
   std::string Content;
-  Content.reserve(Differences.size() * 20 + 64);
-  for (std::size_t I = 0; I < Differences.size(); ++I) {
-    AppendDecimal(Content, I);
-    Content += ',';
-    Content.append(GeneralNumber(Differences[I])).append(kSideFileLineBreak);
-  }
+  Content.reserve(Differences.size() * 24 + 64);
+  char Line[64];
+  for (std::size_t I = 0; I < Differences.size(); ++I)
+    Content.append(Line, WriteSideFileLine(Line, I, Differences[I]));
   Content.append(kSideFileLineBreak);
   AppendDecimal(Content, Differences.size());
   Content.append(kSideFileLineBreak);

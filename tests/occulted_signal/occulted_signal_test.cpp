@@ -10,6 +10,7 @@
 #include "file_errors.h"
 #include "header_scan.h"
 #include "nocturo_error.h"
+#include "number_forms.h"
 #include "test_support.h"
 
 namespace nocturo {
@@ -143,6 +144,37 @@ TEST_F(OccultedSignal, SideFileHoldsThePositionsTheDifferencesTheirCountAndMean)
   UseInput("b.csv", CosFileOfDifferences({1234}));
   Run(1);
   EXPECT_EQ(SideFile(), "0,1234\r\n\r\n1\r\n1 234.000\r\n");
+}
+
+TEST_F(OccultedSignal, SideFileWritesEveryDifferenceInItsGeneralForm) {
+  struct TCase {
+    std::string Signal, Background;
+    double Difference;
+  };
+  const TCase Cases[] = {
+      {"87877", "44718", 43159},
+      {"-0", "0", -0.0},
+      {"0", "0", 0},
+      {"999999999999999", "0", 999999999999999},
+      {"1e15", "0", 1e15},
+      {"-1e15", "0", -1e15},
+      {"100.25", "0.125", 100.125},
+      {"0.000001", "0", 0.000001},
+      {"inf", "0", INFINITY},
+      {"-INF", "0", -INFINITY},
+  };
+  std::string Text(kOneObjectHeader);
+  std::string Expected;
+  for (std::size_t I = 0; I < std::size(Cases); ++I) {
+    Text += CosRow(7 + static_cast<int>(I), Cases[I].Signal, Cases[I].Background);
+    Expected += std::to_string(I) + "," + GeneralNumber(Cases[I].Difference) + "\r\n";
+  }
+  UseInput("forms.csv", Text);
+  ReadSignalDifferences(State, Module);
+  EXPECT_EQ(SideFile(), Expected + "\r\n10\r\nNan\r\n");
+  EXPECT_EQ(Expected,
+            "0,43159\r\n1,-0\r\n2,0\r\n3,999999999999999\r\n4,1E15\r\n5,-1E15\r\n"
+            "6,100.125\r\n7,1E-6\r\n8,Inf\r\n9,-Inf\r\n");
 }
 
 TEST_F(OccultedSignal, WorkedExampleReportAndResultsRow) {
