@@ -32,11 +32,16 @@ constexpr std::size_t kFrameField = 0;
 constexpr std::size_t kSignalField = 2;
 constexpr std::size_t kBackgroundField = 3;
 
-template <typename TNumber>
-void AppendDecimal(std::string& Text, TNumber Value) {
+void AppendDecimal(std::string& Text, std::size_t Value) {
   char Buffer[24];
   const auto Result = std::to_chars(Buffer, Buffer + sizeof Buffer, Value);
   Text.append(Buffer, Result.ptr);
+}
+
+std::string DecimalText(std::size_t Value) {
+  std::string Text;
+  AppendDecimal(Text, Value);
+  return Text;
 }
 
 // The first Count fields of a CSV row (cut at every ',', empty fields count); the fields the row
@@ -87,17 +92,15 @@ struct TCosStatistics {
   std::string_view Conclusion;
 };
 
-std::string DecimalText(std::size_t Value) {
-  std::string Text;
-  AppendDecimal(Text, Value);
-  return Text;
-}
-
 // Replaces the file at Path with Content; throws naming the file when that fails.
 void WriteWholeFile(const std::string& Path, std::string_view Content) {
   const auto Fail = [&Path](int Error) {
     throw TNocturoError("Cannot write the file \"" + Path + "\": " + FileErrorText(Error));
   };
+  // A fresh file rather than the old one truncated: ext4 and others push a truncated and
+  // rewritten file to disk at close, which would cost more than reading the whole input.
+  // Should the old file refuse to go, the opening below reports why.
+  ::unlink(Path.c_str());
   const int Fd = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (Fd < 0) Fail(errno);
   while (!Content.empty()) {
