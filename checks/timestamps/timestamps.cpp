@@ -1,5 +1,6 @@
 #include "timestamps.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -55,29 +56,119 @@ std::string_view LabelText(TCtsLabel Label) {
   return {};
 }
 
-// The row text of the row that starts the series: frame, time and seconds only.
-std::string SeriesStartText(const TRowFields& Fields, double Seconds) {
-  std::string Text;
-  Text.reserve(Fields.Frame.size() + Fields.Time.size() + 16);
-  Text.append(Fields.Frame).append(",").append(Fields.Time).append(",");
-  Text.append(FixedNumber(Seconds, 4));
-  return Text;
+int DigitAt(std::string_view Text, std::size_t At) {
+  const char C = Text[At];
+  return C >= '0' && C <= '9' ? C - '0' : -1;
 }
 
-std::string UnreadableRowText(const TRowFields& Fields, std::string_view Note) {
-  std::string Text;
-  Text.reserve(Fields.Frame.size() + Fields.Time.size() + Note.size() + 5);
-  Text.append(Fields.Frame).append(",").append(Fields.Time).append(",,,,").append(Note);
-  return Text;
+// Two digits at At, or -1.
+int TwoDigitsAt(std::string_view Text, std::size_t At) {
+  const int High = DigitAt(Text, At);
+  const int Low = DigitAt(Text, At + 1);
+  return High < 0 || Low < 0 ? -1 : High * 10 + Low;
 }
 
-// Seconds of a row's time text; a time out of range names its line.
+// Seconds of a time text, exactly as TimeToSeconds gives them (-1 when unreadable). Tangra's own
+// form "[HH:mm:ss.fff]" is read here directly, with the same operations in the same order, since
+// the check meets one per row; every other text goes to TimeToSeconds.
+double CtsSeconds(std::string_view Text) {
+  if (Text.size() == 14 && Text[0] == '[' && Text[3] == ':' && Text[6] == ':' && Text[9] == '.' &&
+      Text[13] == ']') {
+    const int Hours = TwoDigitsAt(Text, 1);
+    const int Minutes = TwoDigitsAt(Text, 4);
+    const int Seconds = TwoDigitsAt(Text, 7);
+    const int Tenths = DigitAt(Text, 10);
+    const int Rest = TwoDigitsAt(Text, 11);
+    if (Hours >= 0 && Hours <= 23 && Minutes >= 0 && Minutes <= 59 && Seconds >= 0 &&
+        Seconds <= 59 && Tenths >= 0 && Rest >= 0) {
+      const double N = static_cast<double>(Hours * 3600000 + Minutes * 60000 + Seconds * 1000 +
+                                           Tenths * 100 + Rest);
+      const double DayFraction = N / 86400000.0;
+      const double DayCount = 2.0 + DayFraction;
+      const double Fraction = DayCount - 2.0;
+      const double JulianDate = 2415020.5 + Fraction;
+      double Result = JulianDate - 2415020.5;
+      Result *= 24.0;
+      Result *= 60.0;
+      Result *= 60.0;
+      return Result;
+    }
+  }
+  return TimeToSeconds(Text);
+}
+
+// Names the line of a time out of range.
+TNocturoError LineError(std::size_t LineIndex, const TNocturoError& Error) {
+  return TNocturoError("Line " + DecimalText(LineIndex + 1) + " of the CSV file: " + Error.what());
+}
+
 double RowSeconds(std::string_view TimeText, std::size_t LineIndex) {
   try {
-    return TimeToSeconds(TimeText);
+    return CtsSeconds(TimeText);
   } catch (const TNocturoError& Error) {
-    throw TNocturoError("Line " + DecimalText(LineIndex + 1) + " of the CSV file: " + Error.what());
+    throw LineError(LineIndex, Error);
   }
+}
+
+template <typename TInteger>
+void AppendDecimal(std::string& Text, TInteger Value) {
+  char Buffer[24];
+  const auto Result = std::to_chars(Buffer, Buffer + sizeof Buffer, Value);
+  Text.append(Buffer, Result.ptr);
+}
+
+// Every readable time lies within 21 microseconds of a whole millisecond (the Julian date rounds
+// it to 2^-31 of a day), and every interval within 0.041 ms of a whole one. So the shortest
+// decimal form of such a value, rounded as FixedNumber rounds it, is that whole number: it is
+// written from the integer, which is much cheaper than the general form. Anything farther from a
+// whole number goes to FixedNumber.
+void AppendSecondsText(std::string& Text, double Seconds) {
+  const double Milliseconds = Seconds * 1000;
+  if (Seconds >= 0 && Seconds < 1e9) {
+    const long long Whole = std::llround(Milliseconds);
+    if (std::fabs(Milliseconds - static_cast<double>(Whole)) < 0.03) {
+      AppendDecimal(Text, Whole / 1000);
+      char Fraction[6] = {'.', '0', '0', '0', '0', '\0'};
+      const auto Thousandths = static_cast<int>(Whole % 1000);
+      Fraction[1] = static_cast<char>('0' + Thousandths / 100);
+      Fraction[2] = static_cast<char>('0' + Thousandths / 10 % 10);
+      Fraction[3] = static_cast<char>('0' + Thousandths % 10);
+      Text.append(Fraction, 5);
+      return;
+    }
+  }
+  Text.append(FixedNumber(Seconds, 4));
+}
+
+// Milliseconds with one decimal, as FixedNumber writes them.
+void AppendTenthsText(std::string& Text, double Milliseconds) {
+  if (std::fabs(Milliseconds) < 1e15) {
+    const long long Whole = std::llround(Milliseconds);
+    if (std::fabs(Milliseconds - static_cast<double>(Whole)) < 0.045) {
+      if (std::signbit(Milliseconds)) Text += '-';
+      AppendDecimal(Text, Whole < 0 ? -Whole : Whole);
+      Text.append(".0");
+      return;
+    }
+  }
+  Text.append(FixedNumber(Milliseconds, 1));
+}
+
+// The row that starts the series: frame, time and seconds only.
+void AppendSeriesStart(std::string& Text, const TRowFields& Fields, double Seconds) {
+  Text.append(Fields.Frame).append(",").append(Fields.Time).append(",");
+  AppendSecondsText(Text, Seconds);
+}
+
+void AppendUnreadableRow(std::string& Text, const TRowFields& Fields, std::string_view Note) {
+  Text.append(Fields.Frame).append(",").append(Fields.Time).append(",,,,").append(Note);
+}
+
+// Ends the row begun at Start in CtsRowTexts and returns its text.
+std::string_view EndRow(TCtsRun& Run, std::size_t Start) {
+  const std::size_t Size = Run.CtsRowTexts.size() - Start;
+  Run.CtsRowTexts.append(kCrLf);
+  return std::string_view(Run.CtsRowTexts).substr(Start, Size);
 }
 
 // Statistics of the intervals and their texts, shared by the results file, its name and the
@@ -107,17 +198,15 @@ TCtsStatistics ComputeStatistics(const TCtsRun& Run) {
           CtsCountText(Run.CtsDroppedCount, Run.CtsStatsFrames)};
 }
 
-// The whole results file, every line ended by CR LF.
-std::string BuildResultsContent(const TNocturoState& State, const TCtsRun& Run,
+// The whole results file, every line ended by CR LF. The row texts are taken over and the lines
+// before them put in front, in the room the walk left for them.
+std::string BuildResultsContent(const TNocturoState& State, TCtsRun& Run,
                                 const TCtsStatistics& Stats, std::string_view VersionText,
                                 std::string_view CameraName) {
-  std::size_t RowBytes = 0;
-  for (const std::string& Row : Run.CtsRowTexts) RowBytes += Row.size() + kCrLf.size();
-  std::string Content;
-  Content.reserve(RowBytes + Run.CtsCsvLines[0].size() + Run.CtsCsvLines[2].size() + 512);
-  const auto Line = [&Content](std::initializer_list<std::string_view> Parts) {
-    for (const std::string_view Part : Parts) Content.append(Part);
-    Content.append(kCrLf);
+  std::string Head;
+  const auto Line = [&Head](std::initializer_list<std::string_view> Parts) {
+    for (const std::string_view Part : Parts) Head.append(Part);
+    Head.append(kCrLf);
   };
   Line({"Nocturo v", VersionText, " / Check TimeStamps"});
   Line({});
@@ -136,7 +225,8 @@ std::string BuildResultsContent(const TNocturoState& State, const TCtsRun& Run,
   Line({",,Dropped number,", Stats.DroppedNumberText});
   Line({});
   Line({kColumnHeader});
-  for (const std::string& Row : Run.CtsRowTexts) Line({Row});
+  std::string Content = std::move(Run.CtsRowTexts);
+  Content.insert(0, Head);
   return Content;
 }
 
@@ -242,6 +332,20 @@ std::string BuildReport(const TNocturoState& State, const TCtsRun& Run, const TC
   return Report.Take();
 }
 
+// Room for every row text and the results file's lines above them, so that the text is never
+// moved while it grows: a row text holds at most its two first fields and 50 more characters,
+// and the lines above the rows copy parts of the header.
+std::size_t RowTextsCapacity(const TCtsRun& Run, std::size_t FirstRow) {
+  constexpr std::size_t kNumbersAndLabel = 50;
+  constexpr std::size_t kFixedHead = 1024;
+  std::size_t Capacity = kFixedHead;
+  for (std::size_t Index = 0; Index < std::min<std::size_t>(8, Run.CtsLineCount); ++Index)
+    Capacity += Run.CtsCsvLines[Index].size();
+  for (std::size_t Index = FirstRow; Index < Run.CtsLineCount; ++Index)
+    Capacity += Run.CtsCsvLines[Index].size() + kNumbersAndLabel;
+  return Capacity;
+}
+
 }  // namespace
 
 TCtsLabel CtsLabelOf(double ExposureMs, double DeltaTime) {
@@ -251,23 +355,26 @@ TCtsLabel CtsLabelOf(double ExposureMs, double DeltaTime) {
   return TCtsLabel::None;
 }
 
-std::string ClassifyFrame(const TNocturoState& State, TCtsRun& Run, std::string_view Row,
-                          double PreviousReferenceTime) {
+std::string_view ClassifyFrame(const TNocturoState& State, TCtsRun& Run, std::string_view Row,
+                               double PreviousReferenceTime) {
   const TRowFields Fields = RowFieldsOf(Row);
-  const double Seconds = TimeToSeconds(Fields.Time);
+  const double Seconds = CtsSeconds(Fields.Time);
+  const std::size_t Start = Run.CtsRowTexts.size();
   if (Seconds == -1) {
     Run.CtsAnomalyLog.append("Frame ").append(Fields.Frame).append(":--").append(Fields.Time);
     Run.CtsAnomalyLog.append("--Time(UT) anomalie.").append(1, State.LF);
     ++Run.CtsAnomalyEntries;
     ++Run.CtsAnomalyCount;
-    return UnreadableRowText(Fields, "Time(UT) anomalie");
+    AppendUnreadableRow(Run.CtsRowTexts, Fields, "Time(UT) anomalie");
+    return EndRow(Run, Start);
   }
 
   if (!Run.CtsSeriesStarted) {
     // The first data row could not be read: there is no interval to measure yet.
     Run.CtsSeriesStarted = true;
     Run.CtsReferenceTime = Seconds;
-    return SeriesStartText(Fields, Seconds);
+    AppendSeriesStart(Run.CtsRowTexts, Fields, Seconds);
+    return EndRow(Run, Start);
   }
 
   Run.CtsReferenceTime = Seconds;
@@ -280,17 +387,15 @@ std::string ClassifyFrame(const TNocturoState& State, TCtsRun& Run, std::string_
   if (Label == TCtsLabel::Jitter) ++Run.CtsJitterCount;
   ++Run.CtsStatsFrames;
 
-  const std::string SecondsText = FixedNumber(Seconds, 4);
-  const std::string DeltaText = FixedNumber(DeltaTime, 1);
-  const std::string DeviationText = FixedNumber(Deviation, 1);
-  const std::string_view LabelName = LabelText(Label);
-  std::string Text;
-  Text.reserve(Fields.Frame.size() + Fields.Time.size() + SecondsText.size() + DeltaText.size() +
-               DeviationText.size() + LabelName.size() + 5);
-  Text.append(Fields.Frame).append(",").append(Fields.Time).append(",").append(SecondsText);
-  Text.append(",").append(DeltaText).append(",").append(DeviationText).append(",");
-  Text.append(LabelName);
-  return Text;
+  std::string& Text = Run.CtsRowTexts;
+  AppendSeriesStart(Text, Fields, Seconds);
+  Text += ',';
+  AppendTenthsText(Text, DeltaTime);
+  Text += ',';
+  AppendTenthsText(Text, Deviation);
+  Text += ',';
+  Text.append(LabelText(Label));
+  return EndRow(Run, Start);
 }
 
 void WalkCtsSeries(const TNocturoState& State, TCtsRun& Run) {
@@ -300,27 +405,28 @@ void WalkCtsSeries(const TNocturoState& State, TCtsRun& Run) {
                         DecimalText(FirstRow) + ").");
   Run.CtsTotalFrames = Run.CtsLineCount - FirstRow;
   Run.CtsDeltaTimes.reserve(Run.CtsTotalFrames - 1);
-  Run.CtsRowTexts.reserve(Run.CtsTotalFrames);
+  Run.CtsRowTexts.reserve(RowTextsCapacity(Run, FirstRow));
 
+  const std::size_t Start = Run.CtsRowTexts.size();
   const TRowFields First = RowFieldsOf(Run.CtsCsvLines[FirstRow]);
   const double Seconds = RowSeconds(First.Time, FirstRow);
   if (Seconds == -1) {
     Run.CtsAnomalyLog.append("Frame ").append(DecimalText(FirstRow));
     Run.CtsAnomalyLog.append(" Error Time(UT)").append(1, State.LF);
     ++Run.CtsAnomalyEntries;
-    Run.CtsRowTexts.push_back(UnreadableRowText(First, "Error Time(UT)"));
+    AppendUnreadableRow(Run.CtsRowTexts, First, "Error Time(UT)");
   } else {
     Run.CtsSeriesStarted = true;
     Run.CtsReferenceTime = Seconds;
-    Run.CtsRowTexts.push_back(SeriesStartText(First, Seconds));
+    AppendSeriesStart(Run.CtsRowTexts, First, Seconds);
   }
+  EndRow(Run, Start);
 
   for (std::size_t Index = FirstRow + 1; Index < Run.CtsLineCount; ++Index) {
     try {
-      Run.CtsRowTexts.push_back(
-          ClassifyFrame(State, Run, Run.CtsCsvLines[Index], Run.CtsReferenceTime));
+      ClassifyFrame(State, Run, Run.CtsCsvLines[Index], Run.CtsReferenceTime);
     } catch (const TNocturoError& Error) {
-      throw TNocturoError("Line " + DecimalText(Index + 1) + " of the CSV file: " + Error.what());
+      throw LineError(Index, Error);
     }
   }
 }

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform.h"
 #include "state.h"
@@ -24,10 +23,10 @@ struct TCtsRun {
   std::size_t CtsStatsFrames = 0;  // values in CtsDeltaTimes
   std::size_t CtsJitterCount = 0;
   std::size_t CtsDroppedCount = 0;
-  std::size_t CtsAnomalyCount = 0;       // unreadable times after the first data row
-  std::string CtsAnomalyLog;             // one entry per unreadable time, each ended by LF
-  std::size_t CtsAnomalyEntries = 0;     // entries in CtsAnomalyLog
-  std::vector<std::string> CtsRowTexts;  // the results-file text of every data row
+  std::size_t CtsAnomalyCount = 0;    // unreadable times after the first data row
+  std::string CtsAnomalyLog;          // one entry per unreadable time, each ended by LF
+  std::size_t CtsAnomalyEntries = 0;  // entries in CtsAnomalyLog
+  std::string CtsRowTexts;  // the results-file text of every data row, each ended by CR LF
 };
 
 // How an interval compares with the exposure.
@@ -38,10 +37,11 @@ enum class TCtsLabel { None, Jitter, Dropped };
 TCtsLabel CtsLabelOf(double ExposureMs, double DeltaTime);
 
 // Handles one data row after the first: its time, interval, deviation and label, the counters
-// and the anomaly log. Returns the row's results-file text. A readable row met before any other
-// readable one starts the series instead, like a readable first row.
-std::string ClassifyFrame(const TNocturoState& State, TCtsRun& Run, std::string_view Row,
-                          double PreviousReferenceTime);
+// and the anomaly log. Adds the row's results-file text to CtsRowTexts and returns it (a view
+// into the run, valid until the run changes). A readable row met before any other readable one
+// starts the series instead, like a readable first row.
+std::string_view ClassifyFrame(const TNocturoState& State, TCtsRun& Run, std::string_view Row,
+                               double PreviousReferenceTime);
 
 // Walks the data rows of Run.CtsCsvLines (after FrameNoLine) into the finished run.
 void WalkCtsSeries(const TNocturoState& State, TCtsRun& Run);

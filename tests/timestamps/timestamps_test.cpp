@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <iterator>
 
 #include "header_scan.h"
 #include "nocturo_error.h"
+#include "number_forms.h"
 #include "test_support.h"
 #include "time_utils.h"
 #include "timestamps_fixture.h"
@@ -85,6 +88,7 @@ TEST(ClassifyFrame, BordersDependOnTheTimeOfDay) {
     Run.CtsSeriesStarted = true;
     Run.CtsReferenceTime = TimeToSeconds(Case.Previous);
     EXPECT_EQ(ClassifyFrame(State, Run, Case.Row, Run.CtsReferenceTime), Case.Text);
+    EXPECT_EQ(Run.CtsRowTexts, std::string(Case.Text) + "\r\n");
     EXPECT_EQ(Run.CtsReferenceTime, TimeToSeconds(std::string_view(Case.Row).substr(2)));
     EXPECT_EQ(Run.CtsStatsFrames, 1u);
     ASSERT_EQ(Run.CtsDeltaTimes.size(), 1u);
@@ -92,6 +96,51 @@ TEST(ClassifyFrame, BordersDependOnTheTimeOfDay) {
     EXPECT_EQ(Run.CtsJitterCount, Text.ends_with("Jitter") ? 1u : 0u) << Case.Row;
     EXPECT_EQ(Run.CtsDroppedCount, Text.ends_with("Dropped") ? 1u : 0u) << Case.Row;
     EXPECT_TRUE(Run.CtsAnomalyLog.empty());
+  }
+}
+
+// The row texts are written from whole milliseconds where that is safe; they must read exactly as
+// the general number form writes the computed values, at every time of day and exposure.
+TEST(ClassifyFrame, WritesTheNumbersAsTheGeneralFormDoes) {
+  const auto TimeText = [](std::int64_t Milliseconds, bool Brackets) {
+    char Text[32];
+    std::snprintf(
+        Text, sizeof Text, Brackets ? "[%02d:%02d:%02d.%03d]" : "%02d:%02d:%02d.%03d",
+        static_cast<int>(Milliseconds / 3600000), static_cast<int>(Milliseconds / 60000 % 60),
+        static_cast<int>(Milliseconds / 1000 % 60), static_cast<int>(Milliseconds % 1000));
+    return std::string(Text);
+  };
+  std::vector<std::int64_t> Times;
+  for (std::int64_t Ms = 0; Ms < 86400000; Ms += 4999) Times.push_back(Ms);
+  for (std::int64_t Ms = 0; Ms < 2000; ++Ms) Times.push_back(86398000 + Ms);
+  const std::int64_t Steps[] = {0, 1, 40, 45, 80, 33, 1000, -86399960};
+  const std::int32_t Exposures[] = {40, 0, -7, 2147483647, -2147483647 - 1};
+
+  TNocturoState State;
+  ApplyConfirmSettings(State);
+  std::size_t Case = 0;
+  for (const std::int64_t Ms : Times) {
+    const std::int64_t Step = Steps[Case % std::size(Steps)];
+    State.ExposureMs = Exposures[Case % std::size(Exposures)];
+    ++Case;
+    const std::int64_t PreviousMs = ((Ms - Step) % 86400000 + 86400000) % 86400000;
+    const std::string Time = TimeText(Ms, Case % 9 != 0);
+    const double Previous = TimeToSeconds(TimeText(PreviousMs, true));
+    const double Seconds = TimeToSeconds(Time);
+    const double DeltaTime = (Seconds - Previous) * 1000;
+    const double Deviation = static_cast<double>(State.ExposureMs) - DeltaTime;
+    const TCtsLabel Label = CtsLabelOf(static_cast<double>(State.ExposureMs), DeltaTime);
+    const std::string Expected = "7," + Time + "," + FixedNumber(Seconds, 4) + "," +
+                                 FixedNumber(DeltaTime, 1) + "," + FixedNumber(Deviation, 1) + "," +
+                                 (Label == TCtsLabel::Dropped  ? "Dropped"
+                                  : Label == TCtsLabel::Jitter ? "Jitter"
+                                                               : "");
+
+    TCtsRun Run;
+    Run.CtsSeriesStarted = true;
+    ASSERT_EQ(ClassifyFrame(State, Run, "7," + Time + ",1,2", Previous), Expected);
+    ASSERT_EQ(Run.CtsReferenceTime, Seconds) << Time;
+    ASSERT_EQ(Run.CtsDeltaTimes, TArrayOfDouble{DeltaTime}) << Time;
   }
 }
 

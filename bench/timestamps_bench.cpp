@@ -1,0 +1,103 @@
+// The timestamp check against the yardstick of one read-and-split of the same file: on a
+// 65,535-line four-object export it must take at most twice as long, and a 1,000,000-row export
+// no more than about 15 times the 65,535-line one.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+
+#include "header_scan.h"
+#include "read_split.h"
+#include "state.h"
+#include "tangra_generator.h"
+#include "timestamps.h"
+
+namespace nocturo::bench {
+
+namespace {
+
+// A platform that no one looks at; a failed write is given up at once.
+class TQuietPlatform final : public IPlatform {
+ public:
+  void ShowMessageBox(const std::string&, const std::string&, TMessageIcon) override {}
+  void ShowPlainMessage(const std::string&) override {}
+  TRetryAnswer AskRetry(const std::string&, const std::string&, TMessageIcon) override {
+    return TRetryAnswer::Cancel;
+  }
+  void CloseMainWindow() override {}
+  void SetResultsText(const std::string&) override {}
+  void ShowResultsLayout() override {}
+  std::string VersionText() const override { return std::string(kVersionText); }
+};
+
+// Frames 40 ms apart with the usual small irregularities: some jitter, a dropped frame now and
+// then, and an unreadable time every 10,000 rows.
+std::string TimestampFile(int Rows) {
+  std::string Text = TangraHeader(4);
+  Text.reserve(Text.size() + static_cast<std::size_t>(Rows) * 80);
+  std::int64_t Milliseconds = 8 * 3600000LL;
+  for (std::int64_t Row = 0; Row < Rows; ++Row) {
+    Milliseconds += Row % 997 == 0 ? 80 : 40 + (Row * 7919 % 13) - 6;
+    Text += std::to_string(Row + 1);
+    Text += ',';
+    Text += Row % 10000 == 5000 ? "[??:??:??.???]" : TangraTime(Milliseconds);
+    for (int Object = 0; Object < 4; ++Object) {
+      Text += ',';
+      Text += std::to_string(80000 + (Row * 7919 + Object * 104729) % 20000);
+      Text += ',';
+      Text += std::to_string(44000 + (Row * 31 + Object) % 1000);
+    }
+    Text += "\n";
+  }
+  return Text;
+}
+
+const TBenchFile& File65535() {
+  static const TBenchFile Instance("timestamps-65535.csv", TimestampFile(kBenchRows));
+  return Instance;
+}
+
+const TBenchFile& File1M() {
+  static const TBenchFile Instance("timestamps-1000000.csv", TimestampFile(1000000));
+  return Instance;
+}
+
+void RunCheck(benchmark::State& BenchState, const TBenchFile& File) {
+  TNocturoState State;
+  ApplyConfirmSettings(State);
+  State.CsvFileName = File.Path();
+  if (!CheckTangraHeader(State)) {
+    BenchState.SkipWithError("generated file not recognised");
+    return;
+  }
+  State.ExposureMs = 40;
+  TQuietPlatform Platform;
+  for (auto _ : BenchState) {
+    if (CheckTimestamps(State, Platform) != TCheckOutcome::Completed) {
+      BenchState.SkipWithError("results not written");
+      return;
+    }
+    benchmark::DoNotOptimize(State.CtsReport.data());
+  }
+  std::remove(State.ResultsFileName.c_str());
+}
+
+void BM_TimestampsReadAndSplit65535(benchmark::State& State) {
+  const std::string Path = File65535().Path();
+  for (auto _ : State) benchmark::DoNotOptimize(ReadAndSplit(Path));
+}
+BENCHMARK(BM_TimestampsReadAndSplit65535)->Unit(benchmark::kMillisecond);
+
+void BM_CheckTimestamps65535(benchmark::State& State) {
+  RunCheck(State, File65535());
+}
+BENCHMARK(BM_CheckTimestamps65535)->Unit(benchmark::kMillisecond);
+
+void BM_CheckTimestamps1M(benchmark::State& State) {
+  RunCheck(State, File1M());
+}
+BENCHMARK(BM_CheckTimestamps1M)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+}  // namespace nocturo::bench
