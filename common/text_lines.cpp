@@ -43,7 +43,8 @@ TTextLines TTextLines::ReadFile(const std::string& Path) {
   if (S_ISDIR(Info.st_mode)) ThrowReadError(Path, EISDIR);
 
   TTextLines Result;
-  std::size_t Capacity = Info.st_size > 0 ? static_cast<std::size_t>(Info.st_size) : 4096;
+  // One byte more than the file, so that the read that finds its end needs no larger buffer.
+  std::size_t Capacity = Info.st_size > 0 ? static_cast<std::size_t>(Info.st_size) + 1 : 4096;
   Result.Buffer = std::make_unique_for_overwrite<char[]>(Capacity);
   for (;;) {
     if (Result.Size == Capacity) {  // the file grew, or it is not a regular file
