@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "nocturo_error.h"
 #include "number_forms.h"
@@ -38,10 +39,13 @@ struct TRowFields {
 };
 
 TRowFields RowFieldsOf(std::string_view Row) {
-  const std::size_t First = Row.find(',');
-  if (First == std::string_view::npos) return {Row, {}};
-  const std::string_view Rest = Row.substr(First + 1);
-  return {Row.substr(0, First), Rest.substr(0, Rest.find(','))};
+  // A plain scan: the two fields are short and stand at the start of a long row.
+  std::size_t First = 0;
+  while (First < Row.size() && Row[First] != ',') ++First;
+  if (First == Row.size()) return {Row, {}};
+  std::size_t Second = First + 1;
+  while (Second < Row.size() && Row[Second] != ',') ++Second;
+  return {Row.substr(0, First), Row.substr(First + 1, Second - First - 1)};
 }
 
 std::string_view LabelText(TCtsLabel Label) {
@@ -110,65 +114,122 @@ double RowSeconds(std::string_view TimeText, std::size_t LineIndex) {
   }
 }
 
-template <typename TInteger>
-void AppendDecimal(std::string& Text, TInteger Value) {
-  char Buffer[24];
-  const auto Result = std::to_chars(Buffer, Buffer + sizeof Buffer, Value);
-  Text.append(Buffer, Result.ptr);
-}
+// One row text, composed in a small buffer and added to the row texts with as few appends as
+// possible: the walk writes one per data row.
+class TRowComposer {
+ public:
+  explicit TRowComposer(std::string& Rows) : Rows(Rows), Start(Rows.size()) {}
 
-// Every readable time lies within 21 microseconds of a whole millisecond (the Julian date rounds
-// it to 2^-31 of a day), and every interval within 0.041 ms of a whole one. So the shortest
-// decimal form of such a value, rounded as FixedNumber rounds it, is that whole number: it is
-// written from the integer, which is much cheaper than the general form. Anything farther from a
-// whole number goes to FixedNumber.
-void AppendSecondsText(std::string& Text, double Seconds) {
-  const double Milliseconds = Seconds * 1000;
-  if (Seconds >= 0 && Seconds < 1e9) {
-    const long long Whole = std::llround(Milliseconds);
-    if (std::fabs(Milliseconds - static_cast<double>(Whole)) < 0.03) {
-      AppendDecimal(Text, Whole / 1000);
-      char Fraction[6] = {'.', '0', '0', '0', '0', '\0'};
-      const auto Thousandths = static_cast<int>(Whole % 1000);
-      Fraction[1] = static_cast<char>('0' + Thousandths / 100);
-      Fraction[2] = static_cast<char>('0' + Thousandths / 10 % 10);
-      Fraction[3] = static_cast<char>('0' + Thousandths % 10);
-      Text.append(Fraction, 5);
-      return;
+  TRowComposer& Text(std::string_view Part) {
+    const std::size_t Size = Part.size();
+    if (Size > sizeof Buffer - Used) return Spill(Part);
+    CopySmall(Buffer + Used, Part.data(), Size);
+    Used += Size;
+    return *this;
+  }
+  TRowComposer& Char(char C) {
+    if (Used == sizeof Buffer) Flush();
+    Buffer[Used++] = C;
+    return *this;
+  }
+
+  template <typename TInteger>
+  TRowComposer& Decimal(TInteger Value) {
+    if (sizeof Buffer - Used < 24) Flush();
+    const auto Result = std::to_chars(Buffer + Used, Buffer + sizeof Buffer, Value);
+    Used = static_cast<std::size_t>(Result.ptr - Buffer);
+    return *this;
+  }
+
+  // Every readable time lies within 21 microseconds of a whole millisecond (the Julian date
+  // rounds it to 2^-31 of a day), so the shortest decimal form of its seconds, rounded to four
+  // decimals as FixedNumber rounds it, is that whole millisecond: written from the integer, much
+  // more cheaply. A value farther from a whole millisecond goes to FixedNumber.
+  TRowComposer& Seconds(double Value) {
+    const double Milliseconds = Value * 1000;
+    if (Value >= 0 && Value < 1e9) {
+      const auto Whole = static_cast<long long>(Milliseconds + 0.5);
+      if (std::fabs(Milliseconds - static_cast<double>(Whole)) < 0.03) {
+        const auto Thousandths = static_cast<int>(Whole % 1000);
+        const char Fraction[5] = {'.', static_cast<char>('0' + Thousandths / 100),
+                                  static_cast<char>('0' + Thousandths / 10 % 10),
+                                  static_cast<char>('0' + Thousandths % 10), '0'};
+        return Decimal(Whole / 1000).Text(std::string_view(Fraction, sizeof Fraction));
+      }
+    }
+    return Text(FixedNumber(Value, 4));
+  }
+
+  // Milliseconds with one decimal. Intervals between readable times lie within 0.041 ms of a
+  // whole number, and so do the deviations from a whole exposure; the same shortcut holds.
+  TRowComposer& Tenths(double Value) {
+    if (std::fabs(Value) < 1e15) {
+      const auto Whole = static_cast<long long>(Value + (Value < 0 ? -0.5 : 0.5));
+      if (std::fabs(Value - static_cast<double>(Whole)) < 0.045) {
+        if (std::signbit(Value)) Char('-');
+        return Decimal(Whole < 0 ? -Whole : Whole).Text(".0");
+      }
+    }
+    return Text(FixedNumber(Value, 1));
+  }
+
+  // Ends the row with CR LF and returns its text.
+  std::string_view End() {
+    Text(kCrLf);
+    Flush();
+    const std::size_t Size = Rows.size() - Start - kCrLf.size();
+    return std::string_view(Rows).substr(Start, Size);
+  }
+
+ private:
+  // Row parts are short: fixed-size copies the compiler writes inline, overlapping as needed.
+  static void CopySmall(char* Out, const char* In, std::size_t Size) {
+    if (Size >= 8 && Size <= 16) {
+      std::memcpy(Out, In, 8);
+      std::memcpy(Out + Size - 8, In + Size - 8, 8);
+    } else if (Size >= 4 && Size < 8) {
+      std::memcpy(Out, In, 4);
+      std::memcpy(Out + Size - 4, In + Size - 4, 4);
+    } else if (Size < 4) {
+      for (std::size_t I = 0; I < Size; ++I) Out[I] = In[I];
+    } else {
+      std::memcpy(Out, In, Size);
     }
   }
-  Text.append(FixedNumber(Seconds, 4));
-}
 
-// Milliseconds with one decimal, as FixedNumber writes them.
-void AppendTenthsText(std::string& Text, double Milliseconds) {
-  if (std::fabs(Milliseconds) < 1e15) {
-    const long long Whole = std::llround(Milliseconds);
-    if (std::fabs(Milliseconds - static_cast<double>(Whole)) < 0.045) {
-      if (std::signbit(Milliseconds)) Text += '-';
-      AppendDecimal(Text, Whole < 0 ? -Whole : Whole);
-      Text.append(".0");
-      return;
+  TRowComposer& Spill(std::string_view Part) {
+    Flush();
+    if (Part.size() > sizeof Buffer) {
+      Rows.append(Part);
+    } else {
+      std::memcpy(Buffer, Part.data(), Part.size());
+      Used = Part.size();
     }
+    return *this;
   }
-  Text.append(FixedNumber(Milliseconds, 1));
-}
+
+  void Flush() {
+    Rows.append(Buffer, Used);
+    Used = 0;
+  }
+
+  std::string& Rows;
+  std::size_t Start;
+  char Buffer[192];
+  std::size_t Used = 0;
+};
 
 // The row that starts the series: frame, time and seconds only.
-void AppendSeriesStart(std::string& Text, const TRowFields& Fields, double Seconds) {
-  Text.append(Fields.Frame).append(",").append(Fields.Time).append(",");
-  AppendSecondsText(Text, Seconds);
+std::string_view AddSeriesStart(TCtsRun& Run, const TRowFields& Fields, double Seconds) {
+  TRowComposer Row(Run.CtsRowTexts);
+  Row.Text(Fields.Frame).Char(',').Text(Fields.Time).Char(',').Seconds(Seconds);
+  return Row.End();
 }
 
-void AppendUnreadableRow(std::string& Text, const TRowFields& Fields, std::string_view Note) {
-  Text.append(Fields.Frame).append(",").append(Fields.Time).append(",,,,").append(Note);
-}
-
-// Ends the row begun at Start in CtsRowTexts and returns its text.
-std::string_view EndRow(TCtsRun& Run, std::size_t Start) {
-  const std::size_t Size = Run.CtsRowTexts.size() - Start;
-  Run.CtsRowTexts.append(kCrLf);
-  return std::string_view(Run.CtsRowTexts).substr(Start, Size);
+std::string_view AddUnreadableRow(TCtsRun& Run, const TRowFields& Fields, std::string_view Note) {
+  TRowComposer Row(Run.CtsRowTexts);
+  Row.Text(Fields.Frame).Char(',').Text(Fields.Time).Text(",,,,").Text(Note);
+  return Row.End();
 }
 
 // Statistics of the intervals and their texts, shared by the results file, its name and the
@@ -199,7 +260,7 @@ TCtsStatistics ComputeStatistics(const TCtsRun& Run) {
 }
 
 // The whole results file, every line ended by CR LF. The row texts are taken over and the lines
-// before them put in front, in the room the walk left for them.
+// above them inserted in front: the walk reserved room for them, so the rows move in place.
 std::string BuildResultsContent(const TNocturoState& State, TCtsRun& Run,
                                 const TCtsStatistics& Stats, std::string_view VersionText,
                                 std::string_view CameraName) {
@@ -332,17 +393,15 @@ std::string BuildReport(const TNocturoState& State, const TCtsRun& Run, const TC
   return Report.Take();
 }
 
-// Room for every row text and the results file's lines above them, so that the text is never
-// moved while it grows: a row text holds at most its two first fields and 50 more characters,
-// and the lines above the rows copy parts of the header.
-std::size_t RowTextsCapacity(const TCtsRun& Run, std::size_t FirstRow) {
-  constexpr std::size_t kNumbersAndLabel = 50;
+// Room for the row texts and the results file's lines above them, so that the text is seldom
+// moved while it grows. A row of Tangra's holds a frame number of up to 7 digits and a time of 14
+// characters; with its numbers and label its text stays within 64 characters.
+std::size_t RowTextsCapacity(const TCtsRun& Run) {
+  constexpr std::size_t kRowText = 64;
   constexpr std::size_t kFixedHead = 1024;
-  std::size_t Capacity = kFixedHead;
+  std::size_t Capacity = kFixedHead + Run.CtsTotalFrames * kRowText;
   for (std::size_t Index = 0; Index < std::min<std::size_t>(8, Run.CtsLineCount); ++Index)
     Capacity += Run.CtsCsvLines[Index].size();
-  for (std::size_t Index = FirstRow; Index < Run.CtsLineCount; ++Index)
-    Capacity += Run.CtsCsvLines[Index].size() + kNumbersAndLabel;
   return Capacity;
 }
 
@@ -359,22 +418,18 @@ std::string_view ClassifyFrame(const TNocturoState& State, TCtsRun& Run, std::st
                                double PreviousReferenceTime) {
   const TRowFields Fields = RowFieldsOf(Row);
   const double Seconds = CtsSeconds(Fields.Time);
-  const std::size_t Start = Run.CtsRowTexts.size();
   if (Seconds == -1) {
     Run.CtsAnomalyLog.append("Frame ").append(Fields.Frame).append(":--").append(Fields.Time);
     Run.CtsAnomalyLog.append("--Time(UT) anomalie.").append(1, State.LF);
-    ++Run.CtsAnomalyEntries;
     ++Run.CtsAnomalyCount;
-    AppendUnreadableRow(Run.CtsRowTexts, Fields, "Time(UT) anomalie");
-    return EndRow(Run, Start);
+    return AddUnreadableRow(Run, Fields, "Time(UT) anomalie");
   }
 
   if (!Run.CtsSeriesStarted) {
     // The first data row could not be read: there is no interval to measure yet.
     Run.CtsSeriesStarted = true;
     Run.CtsReferenceTime = Seconds;
-    AppendSeriesStart(Run.CtsRowTexts, Fields, Seconds);
-    return EndRow(Run, Start);
+    return AddSeriesStart(Run, Fields, Seconds);
   }
 
   Run.CtsReferenceTime = Seconds;
@@ -387,15 +442,10 @@ std::string_view ClassifyFrame(const TNocturoState& State, TCtsRun& Run, std::st
   if (Label == TCtsLabel::Jitter) ++Run.CtsJitterCount;
   ++Run.CtsStatsFrames;
 
-  std::string& Text = Run.CtsRowTexts;
-  AppendSeriesStart(Text, Fields, Seconds);
-  Text += ',';
-  AppendTenthsText(Text, DeltaTime);
-  Text += ',';
-  AppendTenthsText(Text, Deviation);
-  Text += ',';
-  Text.append(LabelText(Label));
-  return EndRow(Run, Start);
+  TRowComposer Text(Run.CtsRowTexts);
+  Text.Text(Fields.Frame).Char(',').Text(Fields.Time).Char(',').Seconds(Seconds);
+  Text.Char(',').Tenths(DeltaTime).Char(',').Tenths(Deviation).Char(',').Text(LabelText(Label));
+  return Text.End();
 }
 
 void WalkCtsSeries(const TNocturoState& State, TCtsRun& Run) {
@@ -405,22 +455,19 @@ void WalkCtsSeries(const TNocturoState& State, TCtsRun& Run) {
                         DecimalText(FirstRow) + ").");
   Run.CtsTotalFrames = Run.CtsLineCount - FirstRow;
   Run.CtsDeltaTimes.reserve(Run.CtsTotalFrames - 1);
-  Run.CtsRowTexts.reserve(RowTextsCapacity(Run, FirstRow));
+  Run.CtsRowTexts.reserve(RowTextsCapacity(Run));
 
-  const std::size_t Start = Run.CtsRowTexts.size();
   const TRowFields First = RowFieldsOf(Run.CtsCsvLines[FirstRow]);
   const double Seconds = RowSeconds(First.Time, FirstRow);
   if (Seconds == -1) {
     Run.CtsAnomalyLog.append("Frame ").append(DecimalText(FirstRow));
     Run.CtsAnomalyLog.append(" Error Time(UT)").append(1, State.LF);
-    ++Run.CtsAnomalyEntries;
-    AppendUnreadableRow(Run.CtsRowTexts, First, "Error Time(UT)");
+    AddUnreadableRow(Run, First, "Error Time(UT)");
   } else {
     Run.CtsSeriesStarted = true;
     Run.CtsReferenceTime = Seconds;
-    AppendSeriesStart(Run.CtsRowTexts, First, Seconds);
+    AddSeriesStart(Run, First, Seconds);
   }
-  EndRow(Run, Start);
 
   for (std::size_t Index = FirstRow + 1; Index < Run.CtsLineCount; ++Index) {
     try {

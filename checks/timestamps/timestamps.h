@@ -23,10 +23,9 @@ struct TCtsRun {
   std::size_t CtsStatsFrames = 0;  // values in CtsDeltaTimes
   std::size_t CtsJitterCount = 0;
   std::size_t CtsDroppedCount = 0;
-  std::size_t CtsAnomalyCount = 0;    // unreadable times after the first data row
-  std::string CtsAnomalyLog;          // one entry per unreadable time, each ended by LF
-  std::size_t CtsAnomalyEntries = 0;  // entries in CtsAnomalyLog
-  std::string CtsRowTexts;  // the results-file text of every data row, each ended by CR LF
+  std::size_t CtsAnomalyCount = 0;  // unreadable times after the first data row
+  std::string CtsAnomalyLog;        // one entry per unreadable time, each ended by LF
+  std::string CtsRowTexts;          // the results-file text of every data row, each ended by CR LF
 };
 
 // How an interval compares with the exposure.

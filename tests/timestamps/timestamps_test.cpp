@@ -130,7 +130,9 @@ TEST(ClassifyFrame, WritesTheNumbersAsTheGeneralFormDoes) {
     const double DeltaTime = (Seconds - Previous) * 1000;
     const double Deviation = static_cast<double>(State.ExposureMs) - DeltaTime;
     const TCtsLabel Label = CtsLabelOf(static_cast<double>(State.ExposureMs), DeltaTime);
-    const std::string Expected = "7," + Time + "," + FixedNumber(Seconds, 4) + "," +
+    // Long frame texts overflow the small buffer a row is composed in.
+    const std::string Frame = Case % 7 == 0 ? std::string(150 + Case % 100, '7') : "7";
+    const std::string Expected = Frame + "," + Time + "," + FixedNumber(Seconds, 4) + "," +
                                  FixedNumber(DeltaTime, 1) + "," + FixedNumber(Deviation, 1) + "," +
                                  (Label == TCtsLabel::Dropped  ? "Dropped"
                                   : Label == TCtsLabel::Jitter ? "Jitter"
@@ -138,7 +140,8 @@ TEST(ClassifyFrame, WritesTheNumbersAsTheGeneralFormDoes) {
 
     TCtsRun Run;
     Run.CtsSeriesStarted = true;
-    ASSERT_EQ(ClassifyFrame(State, Run, "7," + Time + ",1,2", Previous), Expected);
+    ASSERT_EQ(ClassifyFrame(State, Run, Frame + "," + Time + ",1,2", Previous), Expected);
+    ASSERT_EQ(Run.CtsRowTexts, Expected + "\r\n");
     ASSERT_EQ(Run.CtsReferenceTime, Seconds) << Time;
     ASSERT_EQ(Run.CtsDeltaTimes, TArrayOfDouble{DeltaTime}) << Time;
   }
