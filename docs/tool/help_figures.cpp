@@ -154,7 +154,7 @@ void DrawLightCurvePanel(QPainter& Painter, const QRectF& Panel, double MagDrop)
   const bool Meaningful = Threshold3 > Occulted;
 
   const TPlot Plot{
-      QRectF(Panel.left() + 30, Panel.top() + 22, Panel.width() - 92, Panel.height() - 52), 0, 100,
+      QRectF(Panel.left() + 30, Panel.top() + 27, Panel.width() - 92, Panel.height() - 57), 0, 100,
       300, 1300};
 
   Painter.setFont(FigureFont(8, true));
