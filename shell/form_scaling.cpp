@@ -33,8 +33,9 @@ void ScaleForm(QWidget& Form, double Factor) {
 
 void InstallFontSubstitutes() {
   QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
-  QFont::insertSubstitutions(QStringLiteral("Lucida Console"), {QStringLiteral("DejaVu Sans Mono"),
-                                                                QStringLiteral("Liberation Mono")});
+  QFont::insertSubstitutions(
+      QStringLiteral("Lucida Console"),
+      {QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono")});
 }
 
 void CentreOnScreen(QWidget& Window) {

@@ -38,10 +38,14 @@ std::string LocalPath(const QString& Path) {
   return QFile::encodeName(Path).toStdString();
 }
 
-// Labels take the width of the text they are given, as they would at design time.
+// A label is as wide as its text, whatever the font that stands in for Arial makes of it.
+void FitToText(QLabel& Label) {
+  Label.resize(Label.sizeHint().width(), Label.height());
+}
+
 void ShowLabel(QLabel& Label, const QString& Text) {
   Label.setText(Text);
-  Label.resize(Label.sizeHint().width(), Label.height());
+  FitToText(Label);
   Label.show();
 }
 
@@ -67,6 +71,7 @@ TfMain::TfMain(double ScreenDpi, QWidget* Parent)
 
   DesignScale = ScreenDpi > 0 ? ScreenDpi / kDesignDpi : 1.0;
   ScaleForm(*this, DesignScale);
+  for (QLabel* Label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) FitToText(*Label);
 
   // The form's one component without a place on it.
   odgCsvFile = new QFileDialog(this, QStringLiteral("Open CSV file"), QString(),

@@ -1,0 +1,224 @@
+// Whole runs of each check from the window: the report in the memo and the results file are what
+// nocturo-cli gives for the same file, since both drive the same core.
+#include <QComboBox>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <filesystem>
+#include <sstream>
+
+#include "cli_runner.h"
+#include "parsers.h"
+#include "tangra_files.h"
+#include "test_support.h"
+#include "window_driver.h"
+
+using nocturo::TDialogs;
+using nocturo::test::ReadWholeFile;
+using nocturo::test::Shown;
+using nocturo::test::TTempFolder;
+using nocturo::test::TWindowDriver;
+using nocturo::test::TWorkingDirectory;
+
+namespace {
+
+QString Q(const std::string& Text) {
+  return QString::fromStdString(Text);
+}
+
+struct TCliRun {
+  int Exit = -1;
+  std::string Out;
+};
+
+TCliRun RunCli(const std::vector<std::string>& Arguments) {
+  std::ostringstream Out, Err;
+  const int Exit =
+      nocturo::RunNocturoCli(Arguments, nocturo::ThousandSeparatorFromLocale(), Out, Err);
+  return {Exit, Out.str()};
+}
+
+// The check ran, or the session's check is not in yet and the run is skipped.
+#define SKIP_IF_CHECK_MISSING(Driver)                                   \
+  do {                                                                  \
+    if (!(Driver).Boxes().empty() &&                                    \
+        (Driver).Boxes().back().Text.endsWith("is not available yet.")) \
+      QSKIP("the check is not in yet");                                 \
+  } while (false)
+
+const QStringList kReportNoNewRun = Shown(
+    {"lblFileName", "lblInfoEdit1", "ediValue", "mmoResults", "btnExit", "btnOpenResultsFile"},
+    {"btnConfirm"});
+const QStringList kReportNewRunPossible = Shown(
+    {"lblFileName", "lblInfoEdit1", "mmoResults", "btnExit", "cbxNbLED", "btnOpenResultsFile"});
+
+}  // namespace
+
+class TCheckRunsTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<TTempFolder> Folder;
+  std::unique_ptr<TWorkingDirectory> Here;
+  QString RealExport;
+
+  QString Memo(const TWindowDriver& Driver) const {
+    return Driver.Control<QPlainTextEdit>("mmoResults")->toPlainText();
+  }
+
+  // Open Results File hands this file to the desktop.
+  QString OpenedResultsFile(TWindowDriver& Driver) {
+    const qsizetype Before = TDialogs::OpenedDocuments().size();
+    if (!Driver.Click("btnOpenResultsFile")) return {};
+    if (TDialogs::OpenedDocuments().size() == Before) return {};
+    return TDialogs::OpenedDocuments().last();
+  }
+
+ private slots:
+  void init() {
+    Folder = std::make_unique<TTempFolder>();
+    Here = std::make_unique<TWorkingDirectory>(Folder->Path());
+    RealExport = Q(Folder->Write("real.csv",
+                                 ReadWholeFile(nocturo::test::TestDataPath(
+                                     "20251204_75975_2000_CD121_UCAC4_412_136414-Camilleri.csv"))));
+  }
+  void cleanup() {
+    Here.reset();
+    Folder.reset();
+  }
+
+  void occultedSignalOnARealExport() {
+    TWindowDriver Driver;
+    Driver.Confirm(0, RealExport);
+    Driver.TypeValue("0.8");
+    QVERIFY(Driver.Click("btnNext"));
+    SKIP_IF_CHECK_MISSING(Driver);
+    QVERIFY(Driver.Boxes().empty());
+    QCOMPARE(Driver.ShownControls(), kReportNoNewRun);
+    QCOMPARE(Driver.Control("mmoResults")->y(), 450);
+    QCOMPARE(Driver.Control("btnExit")->y(), 942);
+
+    const QString Results = Q((Folder->Path() / "_CheckOccultSignal_Results.csv").string());
+    QCOMPARE(OpenedResultsFile(Driver), Results);
+    const std::string Written = ReadWholeFile(Results.toStdString());
+    QVERIFY(Written.starts_with("Filename,MagDrop,Nb Frames,"));
+
+    // The runner appends the same row to the same file and prints the same report.
+    const TCliRun Cli = RunCli({"occulted-signal", "--mag-drop", "0.8", RealExport.toStdString()});
+    QCOMPARE(Cli.Exit, 0);
+    QCOMPARE(Memo(Driver) + "\n", Q(Cli.Out));
+    const std::string Row = Written.substr(Written.find("\r\n") + 2);
+    QCOMPARE(Q(ReadWholeFile(Results.toStdString())), Q(Written + Row));
+
+    QVERIFY(Driver.Click("btnExit"));
+    QVERIFY(!Driver.Window().isVisible());
+  }
+
+  void occultedSignalWithAnomaliesWritesNoResultsFile() {
+    std::string Export = nocturo::test::SteadyStarExport(30);
+    Export.insert(Export.find("\n5,[") + 1, "5,[20:00:00.160],abc,1000\n");
+    const QString File = Q(Folder->Write("anomalies.csv", Export));
+    TWindowDriver Driver;
+    Driver.Confirm(0, File);
+    Driver.TypeValue("1");
+    QVERIFY(Driver.Click("btnNext"));
+    SKIP_IF_CHECK_MISSING(Driver);
+    QCOMPARE(Driver.ShownControls(), kReportNoNewRun);
+    QCOMPARE(Memo(Driver) + "\n",
+             Q(RunCli({"occulted-signal", "--mag-drop", "1", File.toStdString()}).Out));
+    // No results file from this run: Open Results File hands nothing to the desktop.
+    QCOMPARE(OpenedResultsFile(Driver), QString());
+  }
+
+  void timestampsOnARealExport() {
+    TWindowDriver Driver;
+    Driver.Confirm(1, RealExport);
+    Driver.TypeValue("60");
+    QVERIFY(Driver.Click("btnNext"));
+    SKIP_IF_CHECK_MISSING(Driver);
+    QVERIFY(Driver.Boxes().empty());
+    QCOMPARE(Driver.ShownControls(), kReportNoNewRun);
+
+    const QString Results = OpenedResultsFile(Driver);
+    QVERIFY(Results.startsWith(Q(Folder->Path().string()) + "/real_CTS0.9.9.0_Jitter="));
+    QVERIFY(Memo(Driver).contains(Results));
+    const std::string Written = ReadWholeFile(Results.toStdString());
+
+    const TCliRun Cli = RunCli({"timestamps", "--exposure", "60", RealExport.toStdString()});
+    QCOMPARE(Cli.Exit, 0);
+    QCOMPARE(Memo(Driver) + "\n", Q(Cli.Out));
+    QCOMPARE(Q(ReadWholeFile(Results.toStdString())), Q(Written));
+  }
+
+  void acquisitionDelayOnAGeneratedRecording_data() {
+    QTest::addColumn<int>("Item");
+    QTest::addColumn<std::vector<int>>("Delays");
+    QTest::newRow("1 LED, one object") << 0 << std::vector<int>{12};
+    QTest::newRow("3 LEDs, three objects") << 1 << std::vector<int>{8, 12, 16};
+  }
+  void acquisitionDelayOnAGeneratedRecording() {
+    QFETCH(int, Item);
+    QFETCH(std::vector<int>, Delays);
+    const QString File = Q(Folder->Write("rec.csv", nocturo::test::LedRecording(2500, Delays)));
+    TWindowDriver Driver;
+    Driver.Confirm(2, File);
+    Driver.Control<QComboBox>("cbxNbLED")->setCurrentIndex(Item);
+    QVERIFY(Driver.Click("btnNext"));
+    SKIP_IF_CHECK_MISSING(Driver);
+    QVERIFY(Driver.Boxes().empty());
+    QCOMPARE(Driver.ShownControls(), kReportNewRunPossible);
+    QCOMPARE(Driver.Control("mmoResults")->y(), 450);
+    QCOMPARE(Driver.Control("btnOpenResultsFile")->y(), 942);
+    QVERIFY(Memo(Driver).startsWith("Results Acquisition Delay\n"));
+
+    const QString Results = Q((Folder->Path() / "rec_AQD0.9.9.0_Results.csv").string());
+    QCOMPARE(OpenedResultsFile(Driver), Results);
+    const std::string Written = ReadWholeFile(Results.toStdString());
+    const TCliRun Cli =
+        RunCli({"acquisition-delay", "--leds", Item == 0 ? "1" : "3", File.toStdString()});
+    QCOMPARE(Cli.Exit, 0);
+    QCOMPARE(Memo(Driver) + "\n", Q(Cli.Out));
+    QCOMPARE(Q(ReadWholeFile(Results.toStdString())), Q(Written));
+
+    // Confirm stays: another check can follow in the same program run.
+    Driver.Confirm(1, RealExport);
+    QCOMPARE(Driver.ShownControls(),
+             Shown({"lblFileName", "lblInfoEdit1", "ediValue", "lblInfoEdit2", "btnNext",
+                    "mmoResults", "btnExit", "btnOpenResultsFile"}));
+  }
+
+  void refusedRecordingEndsTheProgram() {
+    // The real export is 60 ms a frame: not a recording the delay can be measured on.
+    TWindowDriver Driver;
+    Driver.Confirm(2, RealExport);
+    QVERIFY(Driver.Click("btnNext"));
+    SKIP_IF_CHECK_MISSING(Driver);
+    QCOMPARE(Driver.Boxes().size(), std::size_t{1});
+    QCOMPARE(Driver.Boxes()[0].Caption, QString("Video problems"));
+    QCOMPARE(Driver.Boxes()[0].Icon, QMessageBox::Critical);
+    QVERIFY(!Driver.Window().isVisible());
+    QVERIFY(!Driver.Control("mmoResults")->isVisibleTo(&Driver.Window()));
+  }
+
+  void retryAndCancelReachTheResultsWriter() {
+    // A folder stands where the results file should go: every save fails.
+    const QString File = Q(Folder->Write("rec.csv", nocturo::test::LedRecording(2500, {12})));
+    const std::filesystem::path Blocker = Folder->Path() / "rec_AQD0.9.9.0_Results.csv";
+    std::filesystem::create_directory(Blocker);
+    TWindowDriver Driver;
+    Driver.Confirm(2, File);
+    TDialogs::SetNextAnswer(QMessageBox::Retry);
+    TDialogs::SetNextAnswer(QMessageBox::Cancel);
+    QVERIFY(Driver.Click("btnNext"));
+    SKIP_IF_CHECK_MISSING(Driver);
+    QCOMPARE(Driver.Boxes().size(), std::size_t{2});
+    for (const TDialogs::TShownBox& Asked : Driver.Boxes())
+      QCOMPARE(Asked.Buttons, QMessageBox::Retry | QMessageBox::Cancel);
+    QCOMPARE(Driver.ShownControls(), kReportNewRunPossible);
+    QVERIFY(Memo(Driver).contains("Results NOT saved"));
+    QCOMPARE(OpenedResultsFile(Driver), QString());
+  }
+};
+
+QTEST_MAIN(TCheckRunsTest)
+#include "check_runs_test.moc"

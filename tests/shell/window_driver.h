@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QLabel>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "dialogs.h"
+#include "main_window.h"
+
+namespace nocturo::test {
+
+// The controls of the form, in creation order.
+inline const QStringList kControlNames = {
+    "NCname",       "NCversion", "rgSelectModule", "btnConfirm",        "lblFileName",
+    "lblInfoEdit1", "ediValue",  "lblInfoEdit2",   "btnNext",           "mmoResults",
+    "btnExit",      "btnHelp",   "cbxNbLED",       "btnOpenResultsFile"};
+
+// The window as a user meets it: shown, clicked and typed into, with its dialogs answered
+// through TDialogs.
+class TWindowDriver {
+ public:
+  explicit TWindowDriver(double ScreenDpi = 120);
+  ~TWindowDriver();
+
+  TfMain& Window() { return *Form; }
+  template <typename TControl = QWidget>
+  TControl* Control(const QString& Name) const {
+    return Form->findChild<TControl*>(Name);
+  }
+  QString Text(const QString& LabelName) const { return Control<QLabel>(LabelName)->text(); }
+
+  // Clicks a button the user can see; false when it is hidden.
+  bool Click(const QString& ButtonName);
+  void SelectModule(int Index);
+  // Selects the module, answers the open dialog with File (empty: cancelled) and confirms.
+  void Confirm(int Module, const QString& File);
+  void TypeValue(const QString& Text);
+  // The names of the controls that are shown, in creation order.
+  QStringList ShownControls() const;
+  const std::vector<TDialogs::TShownBox>& Boxes() const { return TDialogs::ShownBoxes(); }
+
+ private:
+  std::unique_ptr<TfMain> Form;
+};
+
+// "Name Name ..." of the start state and the given additions, in creation order.
+QStringList Shown(const QStringList& Added, const QStringList& Removed = {});
+
+}  // namespace nocturo::test

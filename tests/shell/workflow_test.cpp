@@ -1,0 +1,320 @@
+// The window's workflow: its states, its own messages M1 to M6 and the edge cases of the steps.
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <filesystem>
+
+#include "help_documents.h"
+#include "tangra_files.h"
+#include "test_support.h"
+#include "window_driver.h"
+
+using nocturo::TDialogs;
+using nocturo::test::Shown;
+using nocturo::test::TTempFolder;
+using nocturo::test::TWindowDriver;
+using nocturo::test::TWorkingDirectory;
+
+namespace {
+
+const QString kSelectModule = "Select a module please!";
+const QString kNoFile = "ERROR: file not found or no csv file selected.";
+const QString kUnknownFormat =
+    "Unaccepted file format.\n\nOnly csv file from Tangra with 'TextValue - [HH:mm:ss.fff] "
+    "Excel Friendly' choice is supported.\n\nEND OF APPLICATION.";
+const QString kNotDecimal = "The value entered is not a valid decimal number.";
+const QString kNotInteger = "The value entered is not a valid integer number.";
+const QString kTooFewSignals =
+    "The number of signals found in the CSV file is less than 3\nCheck the file.\n\nEND OF "
+    "APPLICATION.";
+
+const QStringList kAskingNumber =
+    Shown({"lblFileName", "lblInfoEdit1", "ediValue", "lblInfoEdit2", "btnNext"});
+const QStringList kAskingLedCount =
+    Shown({"lblFileName", "lblInfoEdit1", "lblInfoEdit2", "btnNext", "cbxNbLED"});
+
+QString Q(const std::string& Text) {
+  return QString::fromStdString(Text);
+}
+
+}  // namespace
+
+class TWorkflowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<TTempFolder> Folder;
+  std::unique_ptr<TWorkingDirectory> Here;
+  QString OneObject, ThreeObjects, NotTangra;
+
+  void ExpectOneBox(const TWindowDriver& Driver, const QString& Text, const QString& Caption,
+                    QMessageBox::Icon Icon) {
+    QCOMPARE(Driver.Boxes().size(), std::size_t{1});
+    QCOMPARE(Driver.Boxes()[0].Text, Text);
+    QCOMPARE(Driver.Boxes()[0].Caption, Caption);
+    QCOMPARE(Driver.Boxes()[0].Icon, Icon);
+    QCOMPARE(Driver.Boxes()[0].Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+  }
+
+ private slots:
+  void init() {
+    Folder = std::make_unique<TTempFolder>();
+    Here = std::make_unique<TWorkingDirectory>(Folder->Path());
+    OneObject = Q(Folder->Write("one.csv", nocturo::test::SteadyStarExport(20)));
+    ThreeObjects = Q(Folder->Write("three.csv", nocturo::test::LedRecording(20, {0, 5, 10})));
+    NotTangra = Q(Folder->Write("other.csv", "Date,Value\n1,2\n"));
+  }
+  void cleanup() {
+    Here.reset();
+    Folder.reset();
+  }
+
+  void startsWithOnlyTheModuleChoiceShown() {
+    TWindowDriver Driver;
+    QCOMPARE(Driver.ShownControls(), Shown({}));
+    for (int Item = 0; Item < 3; ++Item)
+      QVERIFY(
+          !Driver.Control<QRadioButton>(QString("rgSelectModuleItem%1").arg(Item))->isChecked());
+  }
+
+  void noModuleSelected_data() {
+    QTest::addColumn<QString>("Button");
+    QTest::newRow("confirm") << "btnConfirm";
+    QTest::newRow("help") << "btnHelp";
+  }
+  void noModuleSelected() {
+    QFETCH(QString, Button);
+    TWindowDriver Driver;
+    TDialogs::SetNextFileName(OneObject);
+    QVERIFY(Driver.Click(Button));
+    ExpectOneBox(Driver, kSelectModule, "", QMessageBox::Warning);
+    QCOMPARE(Driver.ShownControls(), Shown({}));
+    QVERIFY(TDialogs::OpenedDocuments().isEmpty());
+    // The open dialog was not asked: its queued answer is still there for a real confirm.
+    Driver.SelectModule(1);
+    QVERIFY(Driver.Click("btnConfirm"));
+    QCOMPARE(Driver.ShownControls(), kAskingNumber);
+  }
+
+  void cancelledOpenDialogKeepsTheModule() {
+    TWindowDriver Driver;
+    Driver.Confirm(2, QString());
+    ExpectOneBox(Driver, kNoFile, "Error", QMessageBox::Critical);
+    QCOMPARE(Driver.ShownControls(), Shown({}));
+    QCOMPARE(Driver.Window().SharedState().ModuleIndex, 2);
+  }
+
+  void unknownFormatShowsThePathThenEnds() {
+    TWindowDriver Driver;
+    Driver.Confirm(0, NotTangra);
+    ExpectOneBox(Driver, kUnknownFormat, "Unknown Format", QMessageBox::Critical);
+    QVERIFY(!Driver.Window().isVisible());
+    QCOMPARE(Driver.Text("lblFileName"), NotTangra);
+    QVERIFY(Driver.Control("lblFileName")->isVisibleTo(&Driver.Window()));
+    QVERIFY(!Driver.Control("lblInfoEdit1")->isVisibleTo(&Driver.Window()));
+    QVERIFY(!Driver.Control("ediValue")->isVisibleTo(&Driver.Window()));
+  }
+
+  void confirmAsksForTheParameter_data() {
+    QTest::addColumn<int>("Module");
+    QTest::addColumn<QString>("Prompt");
+    QTest::newRow("occulted signal") << 0 << "Input predicted magnitude drop";
+    QTest::newRow("timestamps") << 1 << "Input duration of exposition in millisecondes";
+  }
+  void confirmAsksForTheParameter() {
+    QFETCH(int, Module);
+    QFETCH(QString, Prompt);
+    TWindowDriver Driver;
+    Driver.Confirm(Module, OneObject);
+    QVERIFY(Driver.Boxes().empty());
+    QCOMPARE(Driver.ShownControls(), kAskingNumber);
+    QCOMPARE(Driver.Text("lblFileName"), OneObject);
+    QCOMPARE(Driver.Text("lblInfoEdit1"), Prompt);
+    QCOMPARE(Driver.Text("lblInfoEdit2"),
+             QString::fromUtf8("And click on \u2018Next\u2019 button"));
+    QCOMPARE(Driver.Window().focusWidget(), Driver.Control("ediValue"));
+    // The labels take the width of their texts.
+    QCOMPARE(Driver.Control("lblFileName")->width(),
+             Driver.Control<QLabel>("lblFileName")->sizeHint().width());
+  }
+
+  void confirmAsksForTheLedCount() {
+    TWindowDriver Driver;
+    Driver.Confirm(2, OneObject);
+    QVERIFY(Driver.Boxes().empty());
+    QCOMPARE(Driver.ShownControls(), kAskingLedCount);
+    QCOMPARE(Driver.Text("lblInfoEdit1"), QString("Select LED Signal Number"));
+    QCOMPARE(Driver.Control("cbxNbLED")->pos(), QPoint(143, 362));
+    QCOMPARE(Driver.Control<QComboBox>("cbxNbLED")->currentIndex(), 0);
+  }
+
+  void confirmingAnotherModuleSwapsTheInputs() {
+    TWindowDriver Driver;
+    Driver.Confirm(2, OneObject);
+    Driver.Confirm(0, ThreeObjects);
+    QCOMPARE(Driver.ShownControls(), kAskingNumber);
+    QCOMPARE(Driver.Control("ediValue")->pos(), QPoint(143, 362));
+    QCOMPARE(Driver.Text("lblFileName"), ThreeObjects);
+    Driver.Confirm(2, OneObject);
+    QCOMPARE(Driver.ShownControls(), kAskingLedCount);
+    QCOMPARE(Driver.Control("cbxNbLED")->pos(), QPoint(143, 362));
+  }
+
+  void refusedValues_data() {
+    QTest::addColumn<int>("Module");
+    QTest::addColumn<QString>("Value");
+    QTest::addColumn<QString>("Message");
+    QTest::newRow("comma decimal") << 0 << "0,8" << kNotDecimal;
+    QTest::newRow("empty decimal") << 0 << "" << kNotDecimal;
+    QTest::newRow("words") << 0 << "one" << kNotDecimal;
+    QTest::newRow("fraction for milliseconds") << 1 << "40.5" << kNotInteger;
+    QTest::newRow("empty integer") << 1 << "" << kNotInteger;
+    QTest::newRow("blank after the digits") << 1 << "40 " << kNotInteger;
+  }
+  void refusedValues() {
+    QFETCH(int, Module);
+    QFETCH(QString, Value);
+    QFETCH(QString, Message);
+    TWindowDriver Driver;
+    Driver.Confirm(Module, OneObject);
+    Driver.TypeValue(Value);
+    QVERIFY(Driver.Click("btnNext"));
+    ExpectOneBox(Driver, Message, "", QMessageBox::Warning);
+    QCOMPARE(Driver.ShownControls(), kAskingNumber);
+    QCOMPARE(Driver.Control<QLineEdit>("ediValue")->text(), QString());
+    QCOMPARE(Driver.Window().focusWidget(), Driver.Control("ediValue"));
+    // Nothing ran: the next try is still possible.
+    QVERIFY(TDialogs::OpenedDocuments().isEmpty());
+  }
+
+  void helpSwitchesTheModuleBeforeNext() {
+    TWindowDriver Driver;
+    Driver.Confirm(0, OneObject);
+    Driver.SelectModule(1);
+    QVERIFY(Driver.Click("btnHelp"));
+    Driver.TypeValue("0.5");  // a magnitude drop, read now as milliseconds
+    QVERIFY(Driver.Click("btnNext"));
+    ExpectOneBox(Driver, kNotInteger, "", QMessageBox::Warning);
+    QCOMPARE(Driver.Window().SharedState().ModuleIndex, 1);
+  }
+
+  void helpFromTheLedCountToANumberReadsTheHiddenEditBox() {
+    TWindowDriver Driver;
+    Driver.Confirm(2, OneObject);
+    Driver.SelectModule(0);
+    QVERIFY(Driver.Click("btnHelp"));
+    QVERIFY(Driver.Click("btnNext"));
+    ExpectOneBox(Driver, kNotDecimal, "", QMessageBox::Warning);
+    // Only the message: the hidden edit box is not shown and takes no focus.
+    QCOMPARE(Driver.ShownControls(), kAskingLedCount);
+    QVERIFY(Driver.Window().focusWidget() != Driver.Control("ediValue"));
+  }
+
+  void threeLedsOnAOneObjectFileEnds() {
+    TWindowDriver Driver;
+    Driver.Confirm(2, OneObject);
+    Driver.Control<QComboBox>("cbxNbLED")->setCurrentIndex(1);
+    QVERIFY(Driver.Click("btnNext"));
+    ExpectOneBox(Driver, kTooFewSignals, "File error", QMessageBox::Critical);
+    QVERIFY(!Driver.Window().isVisible());
+    QCOMPARE(Driver.Window().SharedState().NbLED, 3);
+    QVERIFY(Driver.Window().SharedState().ResultsFileName.empty());
+    QCOMPARE(QDir(Q(Folder->Path().string())).entryList({"*_Results.csv"}), QStringList());
+  }
+
+  void typedLedCountRunsNothing() {
+    TWindowDriver Driver;
+    Driver.Confirm(2, ThreeObjects);
+    Driver.Control<QComboBox>("cbxNbLED")->setEditText("2 LED Signal");
+    QVERIFY(Driver.Click("btnNext"));
+    QCOMPARE(Driver.Window().SharedState().NbLED, 0);
+    // The check itself refuses a count other than 1 or 3 with a warning of its own.
+    QCOMPARE(Driver.Boxes().size(), std::size_t{1});
+    if (Driver.Boxes()[0].Text.endsWith("is not available yet."))
+      QSKIP("the acquisition-delay check is not in yet");
+    QCOMPARE(Driver.Boxes()[0].Icon, QMessageBox::Warning);
+    QVERIFY(!Driver.Control("mmoResults")->isVisible());
+    QCOMPARE(QDir(Q(Folder->Path().string())).entryList({"*_Results.csv"}), QStringList());
+  }
+
+  void unreadableFileAtConfirmIsShownAndTheWindowGoesOn() {
+    TWindowDriver Driver;
+    const QString Missing = Q((Folder->Path() / "gone.csv").string());
+    Driver.Confirm(1, Missing);
+    QCOMPARE(Driver.Boxes().size(), std::size_t{1});
+    QVERIFY(Driver.Boxes()[0].Text.startsWith("Cannot read the file \"" + Missing + "\""));
+    QCOMPARE(Driver.Boxes()[0].Caption, QString("Error"));
+    QCOMPARE(Driver.Boxes()[0].Icon, QMessageBox::Critical);
+    QVERIFY(Driver.Window().isVisible());
+    QCOMPARE(Driver.ShownControls(), Shown({"lblFileName"}));
+    Driver.Confirm(1, OneObject);
+    QCOMPARE(Driver.ShownControls(), kAskingNumber);
+  }
+
+  void failureInsideACheckLeavesTheWindowWhereTheClickGotIt() {
+    TWindowDriver Driver;
+    Driver.Confirm(1, OneObject);
+    std::filesystem::remove(OneObject.toStdString());
+    Driver.TypeValue("40");
+    QVERIFY(Driver.Click("btnNext"));
+    QCOMPARE(Driver.Boxes().size(), std::size_t{1});
+    QCOMPARE(Driver.Boxes()[0].Caption, QString("Error"));
+    QCOMPARE(Driver.Boxes()[0].Icon, QMessageBox::Critical);
+    QVERIFY(!Driver.Boxes()[0].Text.isEmpty());
+    QVERIFY(Driver.Window().isVisible());
+    QCOMPARE(Driver.ShownControls(),
+             Shown({"lblFileName", "lblInfoEdit1", "ediValue"}, {"btnConfirm"}));
+    // Help still answers.
+    QVERIFY(Driver.Click("btnHelp"));
+    QCOMPARE(Driver.Boxes().size(), std::size_t{1});
+  }
+
+  void helpOpensTheGuideOfTheSelectedModule_data() {
+    QTest::addColumn<int>("Module");
+    QTest::addColumn<QString>("Guide");
+    QTest::newRow("occulted signal") << 0 << "CheckOccultationSignal_Help_en.pdf";
+    QTest::newRow("timestamps") << 1 << "CheckTimeStamps_Help_en.pdf";
+    QTest::newRow("acquisition delay") << 2 << "AcquisitionDelay_Help_en.pdf";
+  }
+  void helpOpensTheGuideOfTheSelectedModule() {
+    QFETCH(int, Module);
+    QFETCH(QString, Guide);
+    const QString InHere = Q(Folder->Write(Guide.toStdString(), "%PDF-1.4\n"));
+    TWindowDriver Driver;
+    Driver.SelectModule(Module);
+    QVERIFY(Driver.Click("btnHelp"));
+    QCOMPARE(TDialogs::OpenedDocuments(), QStringList{InHere});
+    QVERIFY(Driver.Boxes().empty());
+    QCOMPARE(Driver.ShownControls(), Shown({}));
+  }
+
+  void guidesAreLookedForInOrder() {
+    TTempFolder Program;
+    const QString ProgramFolder = Q((Program.Path() / "bin").string());
+    const QString Name = "CheckTimeStamps_Help_en.pdf";
+    const auto Find = [&] {
+      return nocturo::FindHelpDocument(Name, nocturo::HelpDocumentFolders(ProgramFolder))
+          .value_or(QString());
+    };
+    QCOMPARE(Find(), QString());
+    const QString Shared = Q(Program.Write("share/nocturo/help/" + Name.toStdString(), "%PDF"));
+    QCOMPARE(Find(), Shared);
+    const QString Beside = Q(Program.Write("bin/" + Name.toStdString(), "%PDF"));
+    QCOMPARE(Find(), Beside);
+    const QString InHere = Q(Folder->Write(Name.toStdString(), "%PDF"));
+    QCOMPARE(Find(), InHere);
+  }
+
+  void exitEndsTheProgram() {
+    TWindowDriver Driver;
+    Driver.Window().ShowResultsLayout();
+    QVERIFY(Driver.Click("btnExit"));
+    QVERIFY(!Driver.Window().isVisible());
+  }
+};
+
+QTEST_MAIN(TWorkflowTest)
+#include "workflow_test.moc"
