@@ -190,7 +190,7 @@ void TfMain::AskForNumber(const QString& Prompt) {
   Ui->ediValue->show();
   Ui->lblInfoEdit2->show();
   Ui->ediValue->setFocus();
-  Ui->btnNext->show();
+  ShowNextButton();
 }
 
 void TfMain::AskForLedCount() {
@@ -200,6 +200,13 @@ void TfMain::AskForLedCount() {
   Ui->cbxNbLED->move(Scaled(143), Ui->cbxNbLED->y());
   Ui->cbxNbLED->show();
   Ui->lblInfoEdit2->show();
+  ShowNextButton();
+}
+
+// After an acquisition-delay run the memo stands at Top 450, over the Next button at Top 449:
+// the button comes to the front so that the next run can be started.
+void TfMain::ShowNextButton() {
+  Ui->btnNext->raise();
   Ui->btnNext->show();
 }
 

@@ -55,6 +55,7 @@ class TfMain : public QWidget {
   void NextAcquisitionDelay();
   void AskForNumber(const QString& Prompt);
   void AskForLedCount();
+  void ShowNextButton();
   void RefuseValue(std::string_view Message);
   int SelectedModule() const;
   int SelectedLedItem() const;

@@ -185,6 +185,13 @@ class TCheckRunsTest : public QObject {
     QCOMPARE(Driver.ShownControls(),
              Shown({"lblFileName", "lblInfoEdit1", "ediValue", "lblInfoEdit2", "btnNext",
                     "mmoResults", "btnExit", "btnOpenResultsFile"}));
+    // The memo stands over the place of Next; the button must still take the click.
+    QWidget* Next = Driver.Control("btnNext");
+    QCOMPARE(Driver.Window().childAt(Next->geometry().center()), Next);
+    Driver.TypeValue("60");
+    QVERIFY(Driver.Click("btnNext"));
+    QVERIFY(Driver.Boxes().empty());
+    QVERIFY(Memo(Driver).startsWith("RESULTS\nStatistics of differences between timestamps."));
   }
 
   void refusedRecordingEndsTheProgram() {
