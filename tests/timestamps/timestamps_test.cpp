@@ -387,6 +387,16 @@ TEST_F(CheckTimestampsTest, OverwritesTheSameResultsAndKeepsOthersBeside) {
                                       "run7_CTS0.9.9.0_Jitter=42.4_nJitt=1_nDrop=0.csv"}));
 }
 
+// ".csv" in a folder name stays: the results land beside the input.
+TEST_F(CheckTimestampsTest, WritesBesideTheInputWhateverItsFolderIsCalled) {
+  EXPECT_EQ(Run("1,[20:00:00.000],1,1\n2,[20:00:00.040],1,1\n", 40, "obs.csv.d/run.CSV"),
+            TCheckOutcome::Completed);
+  EXPECT_EQ(State.ResultsFileName,
+            InFolder("obs.csv.d/run_CTS0.9.9.0_Jitter=0.0_nJitt=0_nDrop=0.csv"));
+  EXPECT_EQ(FileNamesIn(Folder.Path() / "obs.csv.d"),
+            (std::vector<std::string>{"run.CSV", "run_CTS0.9.9.0_Jitter=0.0_nJitt=0_nDrop=0.csv"}));
+}
+
 // A platform whose user clears the way before answering Retry.
 class TUnblockingPlatform : public TFakePlatform {
  public:
