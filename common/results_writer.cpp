@@ -126,7 +126,9 @@ std::optional<std::string> WriteFileAtomically(const std::string& Path, std::str
     ::umask(Mask);
     ::fchmod(Fd, 0666 & ~Mask);
   }
-  const bool Written = WriteAll(Fd, Content) && ::fsync(Fd) == 0;
+  // No fsync: the rename is what protects the earlier content from a failed write, and
+  // forcing every results file to the disk would cost more than the whole check.
+  const bool Written = WriteAll(Fd, Content);
   int Error = errno;
   const bool Closed = ::close(Fd) == 0;
   if (Written && !Closed) Error = errno;

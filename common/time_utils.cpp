@@ -47,20 +47,11 @@ void CheckRange(std::int64_t Value, std::int64_t High, const char* Name, std::st
                         std::to_string(Value) + " is outside 0 to " + std::to_string(High) + ".");
 }
 
-}  // namespace
-
-double TimeToSeconds(std::string_view Text) {
-  const auto [Hours, Minutes, Seconds, Milliseconds] = TimeFields(Text);
-  if (Hours == -1 || Minutes == -1 || Seconds == -1 || Milliseconds == -1) return -1;
-  CheckRange(Hours, 23, "hour", Text);
-  CheckRange(Minutes, 59, "minute", Text);
-  CheckRange(Seconds, 59, "second", Text);
-  CheckRange(Milliseconds, 999, "millisecond", Text);
-
-  // Each step rounds to the nearest double, in this order; the Julian date's magnitude is what
-  // rounds the time of day, and the results must carry that rounding.
-  const double N =
-      static_cast<double>(Hours * 3600000 + Minutes * 60000 + Seconds * 1000 + Milliseconds);
+// Seconds since midnight of a time of day given in whole milliseconds. Each step rounds to the
+// nearest double, in this order; the Julian date's magnitude is what rounds the time of day, and
+// the results must carry that rounding.
+double SecondsOfDay(std::int64_t Milliseconds) {
+  const double N = static_cast<double>(Milliseconds);
   const double DayFraction = N / 86400000.0;
   const double DayCount = 2.0 + DayFraction;
   const double Fraction = DayCount - 2.0;
@@ -70,6 +61,41 @@ double TimeToSeconds(std::string_view Text) {
   Result *= 60.0;
   Result *= 60.0;
   return Result;
+}
+
+// Tangra's own form "[HH:mm:ss.fff]" in range, read without the general path's copies: the
+// checks meet one per data row. Nothing for any other text.
+std::optional<std::int64_t> TangraMilliseconds(std::string_view Text) {
+  if (Text.size() != 14 || Text[0] != '[' || Text[3] != ':' || Text[6] != ':' || Text[9] != '.' ||
+      Text[13] != ']')
+    return std::nullopt;
+  std::int64_t Digits[9];
+  static constexpr std::size_t kDigitAt[9] = {1, 2, 4, 5, 7, 8, 10, 11, 12};
+  for (std::size_t I = 0; I < 9; ++I) {
+    const char C = Text[kDigitAt[I]];
+    if (C < '0' || C > '9') return std::nullopt;
+    Digits[I] = C - '0';
+  }
+  const std::int64_t Hours = Digits[0] * 10 + Digits[1];
+  const std::int64_t Minutes = Digits[2] * 10 + Digits[3];
+  const std::int64_t Seconds = Digits[4] * 10 + Digits[5];
+  if (Hours > 23 || Minutes > 59 || Seconds > 59) return std::nullopt;  // the general path says why
+  return Hours * 3600000 + Minutes * 60000 + Seconds * 1000 + Digits[6] * 100 + Digits[7] * 10 +
+         Digits[8];
+}
+
+}  // namespace
+
+double TimeToSeconds(std::string_view Text) {
+  if (const auto Milliseconds = TangraMilliseconds(Text)) return SecondsOfDay(*Milliseconds);
+
+  const auto [Hours, Minutes, Seconds, Milliseconds] = TimeFields(Text);
+  if (Hours == -1 || Minutes == -1 || Seconds == -1 || Milliseconds == -1) return -1;
+  CheckRange(Hours, 23, "hour", Text);
+  CheckRange(Minutes, 59, "minute", Text);
+  CheckRange(Seconds, 59, "second", Text);
+  CheckRange(Milliseconds, 999, "millisecond", Text);
+  return SecondsOfDay(Hours * 3600000 + Minutes * 60000 + Seconds * 1000 + Milliseconds);
 }
 
 std::string GetCameraName(const TTextLines& Lines) {

@@ -60,47 +60,6 @@ std::string_view LabelText(TCtsLabel Label) {
   return {};
 }
 
-int DigitAt(std::string_view Text, std::size_t At) {
-  const char C = Text[At];
-  return C >= '0' && C <= '9' ? C - '0' : -1;
-}
-
-// Two digits at At, or -1.
-int TwoDigitsAt(std::string_view Text, std::size_t At) {
-  const int High = DigitAt(Text, At);
-  const int Low = DigitAt(Text, At + 1);
-  return High < 0 || Low < 0 ? -1 : High * 10 + Low;
-}
-
-// Seconds of a time text, exactly as TimeToSeconds gives them (-1 when unreadable). Tangra's own
-// form "[HH:mm:ss.fff]" is read here directly, with the same operations in the same order, since
-// the check meets one per row; every other text goes to TimeToSeconds.
-double CtsSeconds(std::string_view Text) {
-  if (Text.size() == 14 && Text[0] == '[' && Text[3] == ':' && Text[6] == ':' && Text[9] == '.' &&
-      Text[13] == ']') {
-    const int Hours = TwoDigitsAt(Text, 1);
-    const int Minutes = TwoDigitsAt(Text, 4);
-    const int Seconds = TwoDigitsAt(Text, 7);
-    const int Tenths = DigitAt(Text, 10);
-    const int Rest = TwoDigitsAt(Text, 11);
-    if (Hours >= 0 && Hours <= 23 && Minutes >= 0 && Minutes <= 59 && Seconds >= 0 &&
-        Seconds <= 59 && Tenths >= 0 && Rest >= 0) {
-      const double N = static_cast<double>(Hours * 3600000 + Minutes * 60000 + Seconds * 1000 +
-                                           Tenths * 100 + Rest);
-      const double DayFraction = N / 86400000.0;
-      const double DayCount = 2.0 + DayFraction;
-      const double Fraction = DayCount - 2.0;
-      const double JulianDate = 2415020.5 + Fraction;
-      double Result = JulianDate - 2415020.5;
-      Result *= 24.0;
-      Result *= 60.0;
-      Result *= 60.0;
-      return Result;
-    }
-  }
-  return TimeToSeconds(Text);
-}
-
 // Names the line of a time out of range.
 TNocturoError LineError(std::size_t LineIndex, const TNocturoError& Error) {
   return TNocturoError("Line " + DecimalText(LineIndex + 1) + " of the CSV file: " + Error.what());
@@ -108,7 +67,7 @@ TNocturoError LineError(std::size_t LineIndex, const TNocturoError& Error) {
 
 double RowSeconds(std::string_view TimeText, std::size_t LineIndex) {
   try {
-    return CtsSeconds(TimeText);
+    return TimeToSeconds(TimeText);
   } catch (const TNocturoError& Error) {
     throw LineError(LineIndex, Error);
   }
@@ -417,7 +376,7 @@ TCtsLabel CtsLabelOf(double ExposureMs, double DeltaTime) {
 std::string_view ClassifyFrame(const TNocturoState& State, TCtsRun& Run, std::string_view Row,
                                double PreviousReferenceTime) {
   const TRowFields Fields = RowFieldsOf(Row);
-  const double Seconds = CtsSeconds(Fields.Time);
+  const double Seconds = TimeToSeconds(Fields.Time);
   if (Seconds == -1) {
     Run.CtsAnomalyLog.append("Frame ").append(Fields.Frame).append(":--").append(Fields.Time);
     Run.CtsAnomalyLog.append("--Time(UT) anomalie.").append(1, State.LF);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "nocturo_error.h"
 
 namespace nocturo {
@@ -32,6 +34,16 @@ TEST(TimeToSeconds, ReadsAShortFractionAsTenthsOrHundredths) {
   EXPECT_EQ(TimeToSeconds("[08:48:48.6]"), TimeToSeconds("[08:48:48.600]"));
   EXPECT_EQ(TimeToSeconds("[08:48:48.06]"), TimeToSeconds("[08:48:48.060]"));
   EXPECT_EQ(TimeToSeconds("[08:48:48.066]"), TimeToSeconds("[08:48:48.0066]"));
+}
+
+// Tangra's bracketed form takes a quicker path than other texts; both must give the same double.
+TEST(TimeToSeconds, ReadsTheBracketedFormAsAnyOther) {
+  for (int Milliseconds = 0; Milliseconds < 86400000; Milliseconds += 4321) {
+    char Text[16];
+    std::snprintf(Text, sizeof Text, "[%02d:%02d:%02d.%03d]", Milliseconds / 3600000,
+                  Milliseconds / 60000 % 60, Milliseconds / 1000 % 60, Milliseconds % 1000);
+    ASSERT_EQ(TimeToSeconds(Text), TimeToSeconds(std::string_view(Text + 1, 12))) << Text;
+  }
 }
 
 TEST(TimeToSeconds, AnswersMinusOneForTextItCannotRead) {
