@@ -147,8 +147,11 @@ TCheckOutcome ComputeAcquisitionDelay(TNocturoState& State, IPlatform& Platform,
   Module.RegLinPoints.clear();
   TLedResults Leds;
   bool AllSucceeded = true;
+  std::vector<TLedColumn> Columns = LedColumns(State, Module.AqdDataLines, State.NbLED);
   for (int Led = 1; Led <= State.NbLED; ++Led) {
-    AllSucceeded = AnalyseLed(State, Module, Module.AqdDataLines, Led) && AllSucceeded;
+    AllSucceeded = AnalyseLed(State, Module, Module.AqdDataLines, Led,
+                              std::move(Columns[static_cast<std::size_t>(Led - 1)])) &&
+                   AllSucceeded;
     Leds.ReportLines.push_back(Module.LedReportLine);
     Leds.CsvLines.push_back(Module.LedCsvLine);
   }

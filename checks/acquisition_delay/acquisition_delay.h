@@ -61,9 +61,12 @@ struct TAqdModule {
   std::string ExposureMsg;  // empty when the exposure check passed
 
   // The LED under analysis.
-  TArrayOfDouble SortedDiffs;            // its Values, ascending
-  std::int64_t ThrLow = 0;               // index into SortedDiffs of the first threshold
-  std::int64_t ThrHigh = 0;              // index into SortedDiffs of the last threshold candidate
+  // The values of ranks ThrLow to ThrHigh (those inside the recording) of its Values sorted
+  // ascending, not-a-number first: the only ranks the thresholds come from.
+  TArrayOfDouble SortedDiffs;
+  std::int64_t SortedDiffsFrom = 0;      // the rank of SortedDiffs[0]
+  std::int64_t ThrLow = 0;               // rank of the first threshold
+  std::int64_t ThrHigh = 0;              // rank of the last threshold candidate
   std::string LedReportLine;             // report line of the latest attempt
   std::string LedCsvLine;                // results-file line of the latest attempt
   std::vector<TRecRegLin> RegLinPoints;  // one per LED that succeeded, in LED order
@@ -112,22 +115,37 @@ TLigneInfos ReadLigneInfos(std::string_view Row, std::size_t SignalField,
 TArrayOfDouble LedValues(const TNocturoState& State, const std::vector<std::string_view>& Rows,
                          int Led);
 
+// The values of one LED, or the error that reading them met first (empty when none).
+struct TLedColumn {
+  TArrayOfDouble Values;
+  std::string Error;
+};
+
+// The columns of LEDs 1 to Leds (at most 3), every row cut once for all of them. A LED's error is
+// kept, not thrown: AnalyseLed raises it when it comes to that LED, so errors come in the order a
+// reading LED by LED would meet them.
+std::vector<TLedColumn> LedColumns(const TNocturoState& State,
+                                   const std::vector<std::string_view>& Rows, int Leds);
+
 // LedValues sorted ascending; not-a-number values (from "nan" fields) come first, as the pulse
 // search treats them: never above any threshold.
 TArrayOfDouble LedDifferences(const TNocturoState& State, const std::vector<std::string_view>& Rows,
                               int Led);
 
-// The thresholds AnalyseLed tries, in order: SortedDiffs[ThrLow] as it is, then
-// SortedDiffs[g] x 1.01 truncated to a whole number for g = ThrLow to ThrHigh. Indices outside
-// SortedDiffs are skipped.
-std::vector<double> AttemptThresholds(const TArrayOfDouble& SortedDiffs, std::int64_t ThrLow,
-                                      std::int64_t ThrHigh);
+// The thresholds AnalyseLed tries, in order: the value of rank ThrLow as it is, then the value of
+// each rank g = ThrLow to ThrHigh x 1.01, truncated to a whole number. Ranked holds the values of
+// ranks FirstRank, FirstRank + 1, ... of the sorted values; ranks outside it are skipped.
+std::vector<double> AttemptThresholds(const TArrayOfDouble& Ranked, std::int64_t FirstRank,
+                                      std::int64_t ThrLow, std::int64_t ThrHigh);
 
 // The threshold search for one LED over Rows (the data rows). True when an attempt succeeded:
 // LedReportLine and LedCsvLine then hold its statistics and RegLinPoints has gained its point;
 // otherwise they hold the error lines.
 bool AnalyseLed(const TNocturoState& State, TAqdModule& Module,
                 const std::vector<std::string_view>& Rows, int Led);
+// The same with the LED's column already read; throws its error, if any.
+bool AnalyseLed(const TNocturoState& State, TAqdModule& Module,
+                const std::vector<std::string_view>& Rows, int Led, TLedColumn Column);
 
 // One attempt with Threshold over AqdDataLines: sets the two lines, and on success adds the point.
 bool DetectPulses(const TNocturoState& State, TAqdModule& Module, int Led, double Threshold);

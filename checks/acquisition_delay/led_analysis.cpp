@@ -7,7 +7,7 @@
 // far the stamp plus 20 ms lies after the end of that first frame's light.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <stdexcept>
 
 #include "acquisition_delay.h"
@@ -32,77 +32,88 @@ std::size_t SignalField(int Led) {
   return 2 * static_cast<std::size_t>(Led);
 }
 
-std::string FileLineText(std::size_t FileLine) {
-  return "Line " + Decimal(FileLine + 1) + " of the CSV file";
+// Not-a-number values first, since no threshold ever finds them above it; returns where the
+// numbers start.
+TArrayOfDouble::iterator NotANumberFirst(TArrayOfDouble& Values) {
+  return std::partition(Values.begin(), Values.end(),
+                        [](double Value) { return std::isnan(Value); });
 }
 
-[[noreturn]] void ThrowTooFewFields(std::size_t FileLine, std::size_t Signal,
-                                    std::size_t Background) {
-  throw TNocturoError(FileLineText(FileLine) +
-                      " has too few fields: the values are read in fields " + Decimal(Signal) +
-                      " and " + Decimal(Background) + ".");
-}
+// A run of rows above the threshold.
+struct TPulse {
+  std::size_t Start = 0;  // index of its first row
+  std::size_t NbFrames = 0;
+  double FirstValue = 0;
+  double Total = 0;
+};
 
-double ParseField(std::string_view Text, std::size_t Field, std::string_view ThousandSeparator,
-                  std::size_t FileLine) {
-  if (const auto Value = DecimalParse(Text, ThousandSeparator)) return *Value;
-  throw TNocturoError(FileLineText(FileLine) + ": field " + Decimal(Field) + " (\"" +
-                      std::string(Text) + "\") is not a number.");
-}
-
-// Fields Signal and Signal + 1 of Row, without cutting the rest; false when the row is shorter.
-bool TwoFieldsAt(std::string_view Row, std::size_t Signal, std::string_view& SignalText,
-                 std::string_view& BackgroundText) {
-  const char* Begin = Row.data();
-  const char* const End = Begin + Row.size();
-  const auto NextComma = [End](const char* From) {
-    return static_cast<const char*>(std::memchr(From, ',', static_cast<std::size_t>(End - From)));
-  };
-  for (std::size_t Field = 0; Field < Signal; ++Field) {
-    const char* Comma = NextComma(Begin);
-    if (!Comma) return false;
-    Begin = Comma + 1;
+// The pulses of one attempt; the last row ends a pulse but never counts in one.
+std::vector<TPulse> CutPulses(const TArrayOfDouble& Values, double Threshold) {
+  std::vector<TPulse> Pulses;
+  if (Values.empty()) return Pulses;
+  const std::size_t N = Values.size() - 1;
+  std::size_t I = 0;
+  while (I < N) {
+    if (!(Values[I] > Threshold)) {
+      ++I;
+      continue;
+    }
+    TPulse Pulse{I, 0, Values[I], 0};
+    while (Values[I] > Threshold && I < N) {
+      Pulse.Total += Values[I];
+      ++I;
+      ++Pulse.NbFrames;
+    }
+    // The row that ended the pulse is looked at again as a possible start.
+    Pulses.push_back(Pulse);
   }
-  const char* Comma = NextComma(Begin);
-  if (!Comma) return false;
-  SignalText = std::string_view(Begin, static_cast<std::size_t>(Comma - Begin));
-  Begin = Comma + 1;
-  Comma = NextComma(Begin);
-  BackgroundText = std::string_view(Begin, static_cast<std::size_t>((Comma ? Comma : End) - Begin));
-  return true;
+  return Pulses;
 }
 
-// Ascending; not-a-number values first, since no threshold ever finds them above it.
-void SortAscending(TArrayOfDouble& Values) {
-  const auto Numbers =
-      std::partition(Values.begin(), Values.end(), [](double Value) { return std::isnan(Value); });
-  std::sort(Numbers, Values.end());
+// What a pulse's first row tells of the time the pulse began.
+struct TPulseTiming {
+  double FirstMs = 0;  // milliseconds of light in the first frame
+  double StampTime = 0;
+  double WholeSecond = 0;
+  double LitTime = 0;  // end of the first frame's light
+  double Delay = 0;    // milliseconds
+};
+
+TPulseTiming Timing(const TPulse& Pulse, std::string_view Time) {
+  TPulseTiming T;
+  T.FirstMs = Pulse.FirstValue / Pulse.Total * 100;
+  T.StampTime = TimeToSeconds(Time) + 0.02;
+  // A whole number of seconds; adding zero turns the negative zero of an unreadable time into 0.
+  T.WholeSecond = std::trunc(T.StampTime) + 0.0;
+  T.LitTime = T.FirstMs / 1000 + T.WholeSecond;
+  T.Delay = (T.StampTime - T.LitTime) * 1000;
+  return T;
 }
 
-std::string PulseLine(std::string_view Row, int Led, double FirstValue, std::size_t NbFrames,
-                      double Total) {
+// The delay as the pulse line holds it, rounded to 0.1 ms, read back.
+double DelayAsWritten(double Delay, std::string_view ThousandSeparator) {
+  const std::string Text = FixedNumber(Delay, 1);
+  const auto Value = DecimalParse(Text, ThousandSeparator);
+  if (!Value) throw TNocturoError("The delay \"" + Text + "\" of a pulse is not a number.");
+  return *Value;
+}
+
+std::string PulseLine(std::string_view Row, int Led, const TPulse& Pulse) {
   std::vector<std::string_view> Fields;
   CutFields(Row, Fields);
   const std::string_view Time = FieldOrEmpty(Fields, 1);
-  const double FirstMs = FirstValue / Total * 100;
-  const double StampTime = TimeToSeconds(Time) + 0.02;
-  // A whole number of seconds; adding zero turns the negative zero of an unreadable time into 0.
-  const double WholeSecond = std::trunc(StampTime) + 0.0;
-  const double LitTime = FirstMs / 1000 + WholeSecond;
-  const double Delay = (StampTime - LitTime) * 1000;
-
+  const TPulseTiming T = Timing(Pulse, Time);
   std::string Line;
-  Line.reserve(128);
   for (const std::string_view Text :
        {FieldOrEmpty(Fields, 0), Time, FieldOrEmpty(Fields, SignalField(Led)),
         FieldOrEmpty(Fields, SignalField(Led) + 1)})
     Line.append(Text).append(",");
   for (const std::string& Text :
-       {GeneralNumber(FirstValue), Decimal(NbFrames), FixedNumber(FirstValue, 0),
-        FixedNumber(Total, 0), FixedNumber(StampTime, 7), FixedNumber(WholeSecond, 7),
-        FixedNumber(FirstMs, 1), FixedNumber(LitTime, 7)})
+       {GeneralNumber(Pulse.FirstValue), Decimal(Pulse.NbFrames), FixedNumber(Pulse.FirstValue, 0),
+        FixedNumber(Pulse.Total, 0), FixedNumber(T.StampTime, 7), FixedNumber(T.WholeSecond, 7),
+        FixedNumber(T.FirstMs, 1), FixedNumber(T.LitTime, 7)})
     Line.append(Text).append(",");
-  Line.append(FixedNumber(Delay, 1));
+  Line.append(FixedNumber(T.Delay, 1));
   return Line;
 }
 
@@ -117,21 +128,28 @@ void SetErrorLines(TAqdModule& Module, int Led) {
 bool RunAttempt(const TNocturoState& State, TAqdModule& Module,
                 const std::vector<std::string_view>& Rows, const TArrayOfDouble& Values, int Led,
                 double Threshold, const std::string& StartY) {
-  std::vector<std::string> Pulses = FindPulses(Rows, Values, Led, Threshold);
+  const std::vector<TPulse> Pulses = CutPulses(Values, Threshold);
   // The first and the last pulse are cut by the ends of the recording. Without a pulse between
   // them there is nothing to measure: the attempt fails.
-  if (Pulses.size() < 3) {
-    SetErrorLines(Module, Led);
-    return false;
-  }
-  Pulses.pop_back();
-  Pulses.erase(Pulses.begin());
-  if (!PulsesLongEnough(Pulses)) {
+  const auto Inner = [&Pulses](std::size_t I) { return I > 0 && I + 1 < Pulses.size(); };
+  bool LongEnough = Pulses.size() >= 3;
+  for (std::size_t I = 1; LongEnough && I + 1 < Pulses.size(); ++I)
+    LongEnough = Pulses[I].NbFrames >= kMinPulseFrames;
+  if (!LongEnough) {
     SetErrorLines(Module, Led);
     return false;
   }
 
-  const TDelayStats Stats = DelayStats(PulseDelays(Pulses, State.ThousandSeparator));
+  // Every pulse's time is read, the dropped ones too; only the inner ones give delays. The pulse
+  // lines themselves are never shown, so only the delay is written out, and read back.
+  TArrayOfDouble Delays;
+  Delays.reserve(Pulses.size() - 2);
+  for (std::size_t I = 0; I < Pulses.size(); ++I) {
+    const TPulseTiming T = Timing(Pulses[I], FieldAt(Rows[Pulses[I].Start], 1));
+    if (Inner(I)) Delays.push_back(DelayAsWritten(T.Delay, State.ThousandSeparator));
+  }
+
+  const TDelayStats Stats = DelayStats(Delays);
   const std::string LedText = Decimal(static_cast<std::size_t>(Led));
   const std::string ThresholdText = FixedNumber(Threshold, 0);
   const std::string Mean = FixedNumber(Stats.Mean, 1);
@@ -154,62 +172,38 @@ bool RunAttempt(const TNocturoState& State, TAqdModule& Module,
 
 }  // namespace
 
-TLigneInfos ReadLigneInfos(std::string_view Row, std::size_t SignalField,
-                           std::size_t BackgroundField, std::string_view ThousandSeparator,
-                           std::size_t FileLine) {
-  const std::vector<std::string_view> Fields = CutFields(Row);
-  if (Fields.size() <= std::max(SignalField, BackgroundField))
-    ThrowTooFewFields(FileLine, SignalField, BackgroundField);
-  TLigneInfos Infos{Fields[0], Fields[1], Fields[SignalField], Fields[BackgroundField], 0};
-  const double Signal = ParseField(Infos.Signal, SignalField, ThousandSeparator, FileLine);
-  const double Background =
-      ParseField(Infos.Background, BackgroundField, ThousandSeparator, FileLine);
-  Infos.Value = Signal - Background;
-  return Infos;
-}
-
-TArrayOfDouble LedValues(const TNocturoState& State, const std::vector<std::string_view>& Rows,
-                         int Led) {
-  const std::size_t Signal = SignalField(Led);
-  const std::size_t FirstDataLine = std::size_t{State.FrameNoLine} + 1;
-  TArrayOfDouble Values(Rows.size());
-  for (std::size_t I = 0; I < Rows.size(); ++I) {
-    std::string_view SignalText, BackgroundText;
-    if (!TwoFieldsAt(Rows[I], Signal, SignalText, BackgroundText))
-      ThrowTooFewFields(FirstDataLine + I, Signal, Signal + 1);
-    const double SignalValue =
-        ParseField(SignalText, Signal, State.ThousandSeparator, FirstDataLine + I);
-    const double BackgroundValue =
-        ParseField(BackgroundText, Signal + 1, State.ThousandSeparator, FirstDataLine + I);
-    Values[I] = SignalValue - BackgroundValue;
-  }
-  return Values;
-}
-
 TArrayOfDouble LedDifferences(const TNocturoState& State, const std::vector<std::string_view>& Rows,
                               int Led) {
   TArrayOfDouble Values = LedValues(State, Rows, Led);
-  SortAscending(Values);
+  std::sort(NotANumberFirst(Values), Values.end());
   return Values;
 }
 
-std::vector<double> AttemptThresholds(const TArrayOfDouble& SortedDiffs, std::int64_t ThrLow,
-                                      std::int64_t ThrHigh) {
-  const auto Count = static_cast<std::int64_t>(SortedDiffs.size());
-  const auto Inside = [Count](std::int64_t Index) { return Index >= 0 && Index < Count; };
+std::vector<double> AttemptThresholds(const TArrayOfDouble& Ranked, std::int64_t FirstRank,
+                                      std::int64_t ThrLow, std::int64_t ThrHigh) {
+  const auto Inside = [&](std::int64_t Rank) {
+    return Rank >= FirstRank && Rank - FirstRank < static_cast<std::int64_t>(Ranked.size());
+  };
+  const auto ValueOf = [&](std::int64_t Rank) {
+    return Ranked[static_cast<std::size_t>(Rank - FirstRank)];
+  };
   std::vector<double> Thresholds;
-  if (Inside(ThrLow)) Thresholds.push_back(SortedDiffs[static_cast<std::size_t>(ThrLow)]);
-  for (std::int64_t Index = ThrLow; Index <= ThrHigh; ++Index)
-    if (Inside(Index))  // a whole number, never a negative zero
-      Thresholds.push_back(std::trunc(SortedDiffs[static_cast<std::size_t>(Index)] * 1.01) + 0.0);
+  if (Inside(ThrLow)) Thresholds.push_back(ValueOf(ThrLow));
+  for (std::int64_t Rank = ThrLow; Rank <= ThrHigh; ++Rank)
+    if (Inside(Rank))  // a whole number, never a negative zero
+      Thresholds.push_back(std::trunc(ValueOf(Rank) * 1.01) + 0.0);
   return Thresholds;
 }
 
 bool AnalyseLed(const TNocturoState& State, TAqdModule& Module,
                 const std::vector<std::string_view>& Rows, int Led) {
-  const TArrayOfDouble Values = LedValues(State, Rows, Led);
-  Module.SortedDiffs = Values;
-  SortAscending(Module.SortedDiffs);
+  return AnalyseLed(State, Module, Rows, Led, TLedColumn{LedValues(State, Rows, Led), {}});
+}
+
+bool AnalyseLed(const TNocturoState& State, TAqdModule& Module,
+                const std::vector<std::string_view>& Rows, int Led, TLedColumn Column) {
+  if (!Column.Error.empty()) throw TNocturoError(Column.Error);
+  const TArrayOfDouble& Values = Column.Values;
 
   // About one pulse a second, 25 frames of 40 ms: c pulses of 3 to 4 lit frames each in n rows.
   // The thresholds are taken among the values that rank from 4c + 4 to 3c from the top.
@@ -217,10 +211,24 @@ bool AnalyseLed(const TNocturoState& State, TAqdModule& Module,
   const auto C = static_cast<std::int64_t>(static_cast<double>(N) * 0.04);
   Module.ThrHigh = N - 3 * C;
   Module.ThrLow = N - 4 * C - 4;
-  const std::vector<double> Thresholds =
-      AttemptThresholds(Module.SortedDiffs, Module.ThrLow, Module.ThrHigh);
-
   const std::string StartY = ReadStartingY(State, Module, Led);
+
+  // Only the ranks from ThrLow to ThrHigh give thresholds: those inside the recording are found.
+  Module.SortedDiffsFrom = std::max<std::int64_t>(Module.ThrLow, 0);
+  const std::int64_t LastRank = std::min(Module.ThrHigh, N - 1);
+  Module.SortedDiffs.clear();
+  if (Module.SortedDiffsFrom <= LastRank)
+    Module.SortedDiffs = ValuesOfRanks(Values, static_cast<std::size_t>(Module.SortedDiffsFrom),
+                                       static_cast<std::size_t>(LastRank));
+  const std::vector<double> Thresholds =
+      AttemptThresholds(Module.SortedDiffs, Module.SortedDiffsFrom, Module.ThrLow, Module.ThrHigh);
+
+  // Most recordings succeed at the first attempt: one pass tells, before the sweep over all.
+  if (!Thresholds.empty() && AttemptSucceeds(Values, Thresholds[0])) {
+    if (!RunAttempt(State, Module, Rows, Values, Led, Thresholds[0], StartY))
+      throw std::logic_error("the first attempt's test and the attempt disagree");
+    return true;
+  }
   const auto Success = FirstSuccessfulAttempt(Values, Thresholds);
   if (!Success) {
     SetErrorLines(Module, Led);
@@ -239,28 +247,10 @@ bool DetectPulses(const TNocturoState& State, TAqdModule& Module, int Led, doubl
 
 std::vector<std::string> FindPulses(const std::vector<std::string_view>& Rows,
                                     const TArrayOfDouble& Values, int Led, double Threshold) {
-  std::vector<std::string> Pulses;
-  if (Values.empty()) return Pulses;
-  // The last row ends a pulse but never counts in one.
-  const std::size_t N = Values.size() - 1;
-  std::size_t I = 0;
-  while (I < N) {
-    if (!(Values[I] > Threshold)) {
-      ++I;
-      continue;
-    }
-    const std::size_t Start = I;
-    std::size_t NbFrames = 0;
-    double Total = 0;
-    while (Values[I] > Threshold && I < N) {
-      Total += Values[I];
-      ++I;
-      ++NbFrames;
-    }
-    // The row that ended the pulse is looked at again as a possible start.
-    Pulses.push_back(PulseLine(Rows[Start], Led, Values[Start], NbFrames, Total));
-  }
-  return Pulses;
+  std::vector<std::string> Lines;
+  for (const TPulse& Pulse : CutPulses(Values, Threshold))
+    Lines.push_back(PulseLine(Rows[Pulse.Start], Led, Pulse));
+  return Lines;
 }
 
 std::string ReadStartingY(const TNocturoState& State, const TAqdModule& Module, int Led) {

@@ -1,8 +1,10 @@
 // One LED: its values, the pulses of an attempt, the thresholds tried, StartingY and the lines.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "acquisition_delay.h"
 #include "led_recordings.h"
@@ -146,15 +148,16 @@ TEST(DetectPulsesTest, SuccessLinesArePaddedAndPointIsUnrounded) {
 
 TEST(AttemptThresholdsTest, FirstAsItIsThenTruncatedRetries) {
   const TArrayOfDouble Sorted{-5.5, -0.5, 0.2, 152.6, 200};
-  EXPECT_EQ(AttemptThresholds(Sorted, 3, 4), (std::vector<double>{152.6, 154, 202}));
-  const std::vector<double> Negative = AttemptThresholds(Sorted, 0, 2);
+  EXPECT_EQ(AttemptThresholds(Sorted, 0, 3, 4), (std::vector<double>{152.6, 154, 202}));
+  const std::vector<double> Negative = AttemptThresholds(Sorted, 0, 0, 2);
   EXPECT_EQ(Negative, (std::vector<double>{-5.5, -5, 0, 0}));
   // Truncation gives whole numbers: never a negative zero, which would print "-0".
   EXPECT_FALSE(std::signbit(Negative[2]));
   EXPECT_EQ(FixedNumber(Negative[2], 0), "0");
   EXPECT_EQ(FixedNumber(152.6, 0), "153");
-  // Indices outside the values give no attempt.
-  EXPECT_EQ(AttemptThresholds(Sorted, -1, 5), (std::vector<double>{-5, 0, 0, 154, 202}));
+  // Ranks outside the values give no attempt; the values may start at any rank.
+  EXPECT_EQ(AttemptThresholds({152.6, 200}, 3, 3, 4), (std::vector<double>{152.6, 154, 202}));
+  EXPECT_EQ(AttemptThresholds(Sorted, 0, -1, 5), (std::vector<double>{-5, 0, 0, 154, 202}));
 }
 
 TEST(LedValuesTest, ColumnsOfEachLed) {
@@ -198,6 +201,67 @@ TEST(LedValuesTest, RowErrorsNameTheLine) {
   EXPECT_EQ(Infos.FrameNo, "7");
   EXPECT_EQ(Infos.Time, "[t]");
   EXPECT_EQ(Infos.Value, 10.5);
+}
+
+// The one-pass column reader gives, LED by LED, what reading every row with ReadLigneInfos
+// gives: the same values to the bit, or the same first error.
+TEST(LedValuesTest, ColumnsReadOnceMatchTheRowByRowReader) {
+  std::mt19937 Random(3);
+  const std::string Pieces[] = {"0",
+                                "7",
+                                "123",
+                                "44000",
+                                "-",
+                                ".",
+                                "5",
+                                "e3",
+                                " ",
+                                "x",
+                                "nan",
+                                "123456789012345",
+                                "1234567890123456",
+                                "0.25",
+                                "-0",
+                                "inf"};
+  std::uniform_int_distribution<std::size_t> Piece(0, std::size(Pieces) - 1);
+  for (const char* Separator : {"", " ", "5", ".", "-"}) {
+    TNocturoState State;
+    ApplyConfirmSettings(State);
+    State.FrameNoLine = 16;
+    State.ThousandSeparator = Separator;
+    std::vector<std::string> Texts;
+    for (int Row = 0; Row < 3000; ++Row) {
+      std::string Text;
+      const int Fields = static_cast<int>(Random() % 12);
+      for (int Field = 0; Field < Fields; ++Field) {
+        if (Field > 0) Text += ',';
+        const int Parts = Random() % 8 == 0 ? 0 : 1 + static_cast<int>(Random() % 3);
+        for (int Part = 0; Part < Parts; ++Part) Text += Pieces[Piece(Random)];
+      }
+      Texts.push_back(Text);
+    }
+    for (int Start = 0; Start < 3000; Start += 20) {
+      const std::vector<std::string_view> Rows(Texts.begin() + Start, Texts.begin() + Start + 20);
+      const std::vector<TLedColumn> Columns = LedColumns(State, Rows, 3);
+      for (int Led = 1; Led <= 3; ++Led) {
+        std::string Error;
+        TArrayOfDouble Values;
+        try {
+          for (std::size_t Row = 0; Row < Rows.size(); ++Row)
+            Values.push_back(
+                ReadLigneInfos(Rows[Row], 2 * Led, 2 * Led + 1, Separator, 17 + Row).Value);
+        } catch (const TNocturoError& Failure) {
+          Error = Failure.what();
+        }
+        const TLedColumn& Column = Columns[static_cast<std::size_t>(Led - 1)];
+        ASSERT_EQ(Column.Error, Error) << "LED " << Led << " from row " << Start;
+        for (std::size_t Row = 0; Error.empty() && Row < Rows.size(); ++Row)
+          ASSERT_EQ(std::bit_cast<std::uint64_t>(Column.Values[Row]),
+                    std::bit_cast<std::uint64_t>(Values[Row]))
+              << Rows[Row];
+      }
+    }
+  }
 }
 
 TEST(ReadStartingYTest, DecimalPointAndDecimalCommaForms) {

@@ -247,7 +247,7 @@ std::optional<std::size_t> EveryAttempt(const TArrayOfDouble& Values,
   return std::nullopt;
 }
 
-TEST(FirstSuccessfulAttemptTest, MatchesEveryAttemptTriedInTurn) {
+TEST(ThresholdSearchTest, MatchesEveryAttemptTriedInTurn) {
   std::mt19937 Random(5);
   const std::vector<double> Levels{kNan, -kInf, -2, -0.0, 0, 0.5, 1, 1, 2, 3, kInf};
   std::uniform_int_distribution<std::size_t> Level(0, Levels.size() - 1);
@@ -258,11 +258,47 @@ TEST(FirstSuccessfulAttemptTest, MatchesEveryAttemptTriedInTurn) {
     std::vector<double> Thresholds(std::uniform_int_distribution<std::size_t>(0, 8)(Random));
     for (double& Threshold : Thresholds) Threshold = Levels[Level(Random)];
     const auto Expected = EveryAttempt(Values, Thresholds);
+    if (!Thresholds.empty()) {
+      ASSERT_EQ(AttemptSucceeds(Values, Thresholds[0]), EveryAttempt(Values, {Thresholds[0]}) == 0u)
+          << ::testing::PrintToString(Values) << " " << Thresholds[0];
+    }
     ASSERT_EQ(FirstSuccessfulAttempt(Values, Thresholds), Expected)
         << ::testing::PrintToString(Values) << " " << ::testing::PrintToString(Thresholds);
     Successes += Expected.has_value();
   }
   EXPECT_GT(Successes, 1000u);
+}
+
+TEST(ThresholdSearchTest, ValuesOfRanksAreThoseOfAFullSort) {
+  std::mt19937 Random(23);
+  std::uniform_real_distribution<double> Unit(0, 1);
+  for (int Case = 0; Case < 60; ++Case) {
+    // Small and large arrays (the large ones are bracketed from a sample), with ties,
+    // not-a-number values, and rows in step with the sampling.
+    const std::size_t Size = Case == 0       ? 65536
+                             : Case % 3 == 0 ? 1 + Random() % 50
+                                             : 8000 + Random() % 60000;
+    const int Style = Case == 0 ? 2 : Case % 4;
+    TArrayOfDouble Values(Size);
+    for (std::size_t I = 0; I < Size; ++I) {
+      Values[I] = Style == 0   ? Unit(Random)
+                  : Style == 1 ? std::floor(Unit(Random) * 20)
+                  : Style == 2 ? (I % 64 == 0 ? 1000.0 + static_cast<double>(I) : -1.0 * (I % 7))
+                               : (Unit(Random) < 0.05 ? kNan : std::floor(Unit(Random) * 1e4));
+    }
+    TArrayOfDouble Sorted = Values;
+    const auto Numbers =
+        std::stable_partition(Sorted.begin(), Sorted.end(), [](double V) { return std::isnan(V); });
+    std::sort(Numbers, Sorted.end());
+    const std::size_t First = Random() % Size;
+    const std::size_t Last = std::min(Size - 1, First + Random() % (Size / 8 + 2));
+    const TArrayOfDouble Ranks = ValuesOfRanks(Values, First, Last);
+    ASSERT_EQ(Ranks.size(), Last - First + 1);
+    for (std::size_t Rank = First; Rank <= Last; ++Rank)
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(Ranks[Rank - First]),
+                std::bit_cast<std::uint64_t>(Sorted[Rank]))
+          << "case " << Case << " rank " << Rank;
+  }
 }
 
 TEST(ThresholdSearchTest, RandomRecordingsLeaveTheSameLinesAsEveryAttemptInTurn) {
