@@ -225,11 +225,18 @@ TEST_F(AcquisitionDelayRun, BadDataRowEndsTheRunWithoutWriting) {
   std::string Blank = Good;
   Blank.insert(Blank.find("\n101,") + 1, "\n");
   const std::string Word = Good + "2601,[20:01:44.007],1000,1000,x,1000,1000,1000\n";
+  // LED 2's word comes first in the file, but LED 1 is read first: its error is the one told.
+  std::string Both = Good + "2601,[20:01:44.007],1000,y,1000,1000,1000,1000\n";
+  const std::size_t Row6 = Both.find("\n6,[") + 1;
+  std::size_t Field4 = Row6;
+  for (int Comma = 0; Comma < 4; ++Comma) Field4 = Both.find(',', Field4) + 1;
+  Both.replace(Field4, Both.find(',', Field4) - Field4, "z");
   for (const auto& [Text, Message] :
        {std::pair{Blank,
                   "Line 118 of the CSV file has too few fields: the values are read in fields 2 "
                   "and 3."},
-        std::pair{Word, "Line 2618 of the CSV file: field 4 (\"x\") is not a number."}}) {
+        std::pair{Word, "Line 2618 of the CSV file: field 4 (\"x\") is not a number."},
+        std::pair{Both, "Line 2618 of the CSV file: field 3 (\"y\") is not a number."}}) {
     try {
       Run("bad.csv", Text, 3);
       ADD_FAILURE() << "no error";
@@ -241,6 +248,8 @@ TEST_F(AcquisitionDelayRun, BadDataRowEndsTheRunWithoutWriting) {
     EXPECT_EQ(Platform.ResultsText, "");
     EXPECT_EQ(Module.AqdLines.size(), 0u);
   }
+  // A run of one LED reads no other LED's fields.
+  EXPECT_EQ(Run("word.csv", Word, 1), TCheckOutcome::Completed);
 }
 
 TEST_F(AcquisitionDelayRun, RefusedRecordingEndsTheApplication) {

@@ -146,6 +146,20 @@ TEST(DetectPulsesTest, SuccessLinesArePaddedAndPointIsUnrounded) {
   EXPECT_EQ(Led.Module.RegLinPoints[0].Mean, 8.0);
 }
 
+TEST(DetectPulsesTest, TimesOfTheDroppedPulsesAreReadToo) {
+  // The first pulse starts on a row whose time cannot exist: the successful attempt reads it.
+  OneLed Led(PulseTrain({4, 4, 4, 4}));
+  std::string Text = Led.Text;
+  const std::size_t Row22 = Text.find("\n22,[") + 1;
+  const std::size_t Time = Text.find('[', Row22);
+  Text.replace(Time, 14, "[24:00:00.000]");
+  TNocturoState State;
+  TAqdModule Module;
+  test::LoadText(Text, State, Module);
+  EXPECT_THROW(DetectPulses(State, Module, 1, 100), TNocturoError);
+  EXPECT_THROW(AnalyseLed(State, Module, Module.AqdDataLines, 1), TNocturoError);
+}
+
 TEST(AttemptThresholdsTest, FirstAsItIsThenTruncatedRetries) {
   const TArrayOfDouble Sorted{-5.5, -0.5, 0.2, 152.6, 200};
   EXPECT_EQ(AttemptThresholds(Sorted, 0, 3, 4), (std::vector<double>{152.6, 154, 202}));
