@@ -24,8 +24,8 @@ bool AttemptSucceeds(const TArrayOfDouble& Values, double Threshold);
 // its pulses are the maximal runs of lit rows; it succeeds when there are at least three and
 // every pulse but the first and the last is at least kMinPulseFrames long.
 //
-// All thresholds are decided in one sweep: rows are lit from the brightest down while the
-// thresholds are taken from the highest down, so runs only grow and merge, and the count of
+// All thresholds are decided in one sweep over the different thresholds, from the highest down:
+// each row lights when the sweep passes below it, so runs only grow and merge, and the count of
 // runs and of short runs is kept up to date in constant time per row.
 std::optional<std::size_t> FirstSuccessfulAttempt(const TArrayOfDouble& Values,
                                                   const std::vector<double>& Thresholds);

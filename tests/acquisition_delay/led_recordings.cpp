@@ -81,7 +81,7 @@ std::string LedRecording(const TLedRecordingSpec& Spec) {
       const double Lit = Led.Lit ? LitMilliseconds(End - 40, End) : 0;
       const int Background = 1000 + Noise(Random);
       const double Signal = Background + 50 * Lit + Noise(Random);
-      Text += "," + GeneralNumber(Signal) + "," + std::to_string(Background);
+      Text.append(",").append(GeneralNumber(Signal)).append(",").append(std::to_string(Background));
     }
     Text += "\n";
   }

@@ -219,7 +219,8 @@ std::string RecordingOf(const std::vector<std::vector<double>>& Leds, std::int64
   for (std::size_t Row = 0; Row < Leds[0].size(); ++Row) {
     Text += std::to_string(Row + 1) + "," +
             test::TangraTime(StartMs + static_cast<std::int64_t>(Row) * 40);
-    for (const auto& Values : Leds) Text += "," + GeneralNumber(1000 + Values[Row]) + ",1000";
+    for (const auto& Values : Leds)
+      Text.append(",").append(GeneralNumber(1000 + Values[Row])).append(",1000");
     Text += "\n";
   }
   return Text;
