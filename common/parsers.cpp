@@ -18,6 +18,10 @@ bool IsDigit(char C) {
   return C >= '0' && C <= '9';
 }
 
+constexpr std::size_t kExactDigits = 15;
+constexpr double kPowersOfTen[kExactDigits + 1] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 bool EqualsNoCase(std::string_view Text, std::string_view Word) {
   if (Text.size() != Word.size()) return false;
   for (std::size_t I = 0; I < Text.size(); ++I) {
@@ -60,15 +64,28 @@ std::optional<double> DecimalParse(std::string_view Text, std::string_view Thous
                     : std::numeric_limits<double>::infinity();
   if (EqualsNoCase(Text, "nan")) return std::numeric_limits<double>::quiet_NaN();
 
-  std::size_t I = 0;
+  // The digits are gathered on the way: the plain numbers Tangra writes need no second reading.
+  std::uint64_t Mantissa = 0;
   std::size_t Digits = 0;
-  while (I < Text.size() && IsDigit(Text[I])) ++I, ++Digits;
+  std::size_t FractionDigits = 0;
+  std::size_t I = 0;
+  const auto TakeDigits = [&] {
+    const std::size_t Start = I;
+    for (; I < Text.size() && IsDigit(Text[I]); ++I)
+      if (Digits + (I - Start) < kExactDigits)
+        Mantissa = Mantissa * 10 + static_cast<unsigned>(Text[I] - '0');
+    Digits += I - Start;
+    return I - Start;
+  };
+  TakeDigits();
   if (I < Text.size() && Text[I] == '.') {
     ++I;
-    while (I < Text.size() && IsDigit(Text[I])) ++I, ++Digits;
+    FractionDigits = TakeDigits();
   }
   if (Digits == 0) return std::nullopt;
+  bool Exponent = false;
   if (I < Text.size() && (Text[I] == 'e' || Text[I] == 'E')) {
+    Exponent = true;
     ++I;
     if (I < Text.size() && (Text[I] == '+' || Text[I] == '-')) ++I;
     std::size_t ExponentDigits = 0;
@@ -77,17 +94,25 @@ std::optional<double> DecimalParse(std::string_view Text, std::string_view Thous
   }
   if (I != Text.size()) return std::nullopt;
 
-  // A point with no digit after it adds nothing; dropping it keeps the text in from_chars' form.
-  std::string_view Number = Text;
-  std::string Rebuilt;
-  const std::size_t Point = Number.find('.');
-  if (Point != std::string_view::npos &&
-      (Point + 1 == Number.size() || !IsDigit(Number[Point + 1]))) {
-    Rebuilt.assign(Number.substr(0, Point));
-    Rebuilt.append(Number.substr(Point + 1));
-    Number = Rebuilt;
+  double Value;
+  if (!Exponent && Digits <= kExactDigits) {
+    // Below 10^15 the digits are an exact double, and so is the power of ten: one correctly
+    // rounded division gives the double nearest to the decimal number.
+    Value = static_cast<double>(Mantissa);
+    if (FractionDigits > 0) Value /= kPowersOfTen[FractionDigits];
+  } else {
+    // A point with no digit after it adds nothing; dropping it keeps the text in from_chars' form.
+    std::string_view Number = Text;
+    std::string Rebuilt;
+    const std::size_t Point = Number.find('.');
+    if (Point != std::string_view::npos &&
+        (Point + 1 == Number.size() || !IsDigit(Number[Point + 1]))) {
+      Rebuilt.assign(Number.substr(0, Point));
+      Rebuilt.append(Number.substr(Point + 1));
+      Number = Rebuilt;
+    }
+    Value = ReadDecimal(Number);
   }
-  const double Value = ReadDecimal(Number);
   return Negative ? -Value : Value;
 }
 

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <random>
+#include <string>
 
 namespace nocturo {
 namespace {
@@ -57,6 +60,25 @@ TEST(DecimalParse, AcceptsDecimalNumbersWithAPoint) {
     if (Value) {
       EXPECT_EQ(*Value, *Case.Expected) << Case.Text;
     }
+  }
+}
+
+// Plain numbers of up to 15 digits are read directly; they must give the nearest double too.
+TEST(DecimalParse, ReadsPlainNumbersToTheNearestDouble) {
+  std::mt19937_64 Random(20261217);
+  for (int Case = 0; Case < 20000; ++Case) {
+    std::string Text = Case % 3 == 0 ? "-" : "";
+    const int Digits = 1 + static_cast<int>(Random() % 17);
+    const int Point = static_cast<int>(Random() % static_cast<unsigned>(Digits + 1));
+    for (int I = 0; I < Digits; ++I) {
+      if (I == Point && I > 0) Text += '.';
+      Text += static_cast<char>('0' + Random() % 10);
+    }
+    double Expected = 0;
+    std::from_chars(Text.data(), Text.data() + Text.size(), Expected);
+    const auto Value = DecimalParse(Text, "");
+    ASSERT_TRUE(Value.has_value()) << Text;
+    ASSERT_EQ(*Value, Expected) << Text;
   }
 }
 
