@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "line_joiner.h"
 #include "number_forms.h"
 #include "paths.h"
 #include "results_writer.h"
@@ -30,24 +31,6 @@ class TRecordingRelease {
 
  private:
   TAqdModule& Module;
-};
-
-// Joins lines, each followed by Break but the last.
-class TLineJoiner {
- public:
-  explicit TLineJoiner(std::string Break) : Break(std::move(Break)) {}
-  TLineJoiner& operator<<(std::string_view Line) {
-    if (Started) Text += Break;
-    Text += Line;
-    Started = true;
-    return *this;
-  }
-  std::string Take() { return std::move(Text); }
-
- private:
-  std::string Break;
-  std::string Text;
-  bool Started = false;
 };
 
 std::string AqdHeaderLine(char LF) {
@@ -93,7 +76,7 @@ std::string ResultsText(const TNocturoState& State, const TAqdModule& Module,
 
 std::string Report(const TNocturoState& State, const TAqdModule& Module, const TLedResults& Leds,
                    bool Saved) {
-  TLineJoiner Report(std::string(1, State.LF));
+  TLineJoiner Report(State.LF);
   Report << "Results Acquisition Delay"
          << "========================="
          << "Camera            = " + Module.Camera << "PPS duration      = 100 ms"

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "file_errors.h"
+#include "line_joiner.h"
 #include "nocturo_error.h"
 #include "number_forms.h"
 #include "parsers.h"
@@ -131,66 +132,42 @@ TCosStatistics ComputeStatistics(const TArrayOfDouble& Differences, double MagDr
   return S;
 }
 
-// Lines joined by LF, without a line break after the last one.
-class TReportLines {
- public:
-  explicit TReportLines(char LF) : LF(LF) {}
-
-  TReportLines& Add(std::string_view Line) {
-    if (!First) Text += LF;
-    First = false;
-    Text.append(Line);
-    return *this;
-  }
-  TReportLines& Add(std::string_view Label, std::string_view Value) {
-    Add(Label);
-    Text.append(Value);
-    return *this;
-  }
-  std::string Take() { return std::move(Text); }
-
- private:
-  char LF;
-  bool First = true;
-  std::string Text;
-};
-
 std::string AnomalyReport(const TNocturoState& State, const TCosModule& Module,
                           const TCosStatistics& S) {
   const auto Number = [&State](double Value) {
     return ReportNumber(Value, State.ThousandSeparator);
   };
-  TReportLines Report(State.LF);
-  Report.Add("RESULTS:")
-      .Add(State.EqualLine)
-      .Add("Signal anomalies found. Check your CSV file.")
-      .Add("")
-      .Add("Anomalie(s) number: ", DecimalText(Module.CosAnomalyCount))
-      .Add("");
+  TLineJoiner Report(State.LF);
+  Report.Line({"RESULTS:"})
+      .Line({State.EqualLine})
+      .Line({"Signal anomalies found. Check your CSV file."})
+      .Line()
+      .Line({"Anomalie(s) number: ", DecimalText(Module.CosAnomalyCount)})
+      .Line();
   // Every log line ends with LF; the text after the last one is empty.
   std::string_view Log = Module.CosAnomalyLog;
   for (std::size_t End; (End = Log.find(State.LF)) != std::string_view::npos;) {
-    Report.Add(Log.substr(0, End));
+    Report.Line({Log.substr(0, End)});
     Log.remove_prefix(End + 1);
   }
-  if (!Log.empty()) Report.Add(Log);
-  Report.Add("")
-      .Add("")
-      .Add(State.DashLine)
-      .Add("Partial results on valid signal frames only.")
-      .Add("")
-      .Add("Total frames number: ", DecimalText(Module.CosTotalFrames))
-      .Add("Valid frames number: ", DecimalText(Module.CosValidFrames))
-      .Add("ADU Mean           : ", Number(S.AduMean))
-      .Add("ADU St.Dev. (σ): ", Number(S.AduStdDev))
-      .Add("Threshold 2σ       : ", Number(S.Threshold2Sigma))
-      .Add("Threshold 3σ       : ", Number(S.Threshold3Sigma))
-      .Add("ADU occulted       : ", Number(S.AduOcculted))
-      .Add("ADU drop (σ unit)  : ", Number(S.DropSigma))
-      .Add("Conclusion         : ", S.Conclusion)
-      .Add("")
-      .Add(State.DashLine)
-      .Add("END.");
+  if (!Log.empty()) Report.Line({Log});
+  Report.Line()
+      .Line()
+      .Line({State.DashLine})
+      .Line({"Partial results on valid signal frames only."})
+      .Line()
+      .Line({"Total frames number: ", DecimalText(Module.CosTotalFrames)})
+      .Line({"Valid frames number: ", DecimalText(Module.CosValidFrames)})
+      .Line({"ADU Mean           : ", Number(S.AduMean)})
+      .Line({"ADU St.Dev. (σ): ", Number(S.AduStdDev)})
+      .Line({"Threshold 2σ       : ", Number(S.Threshold2Sigma)})
+      .Line({"Threshold 3σ       : ", Number(S.Threshold3Sigma)})
+      .Line({"ADU occulted       : ", Number(S.AduOcculted)})
+      .Line({"ADU drop (σ unit)  : ", Number(S.DropSigma)})
+      .Line({"Conclusion         : ", S.Conclusion})
+      .Line()
+      .Line({State.DashLine})
+      .Line({"END."});
   return Report.Take();
 }
 
@@ -199,27 +176,27 @@ std::string CleanReport(const TNocturoState& State, const TCosModule& Module,
   const auto Number = [&State](double Value) {
     return ReportNumber(Value, State.ThousandSeparator);
   };
-  TReportLines Report(State.LF);
-  Report.Add("RESULTS")
-      .Add(State.EqualLine)
-      .Add("Total Frames number: ", DecimalText(Module.CosTotalFrames))
-      .Add("")
-      .Add("ADU Mean           : ", Number(S.AduMean))
-      .Add("ADU St.Dev. (σ)    : ", Number(S.AduStdDev))
-      .Add("")
-      .Add("Threshold 2σ       : ", Number(S.Threshold2Sigma))
-      .Add("Threshold 3σ       : ", Number(S.Threshold3Sigma))
-      .Add("")
-      .Add("ADU occulted       : ", Number(S.AduOcculted))
-      .Add("ADU drop (σ unit)  : ", Number(S.DropSigma))
-      .Add("")
-      .Add("Conclusion         : ", S.Conclusion)
-      .Add("")
-      .Add(State.DashLine)
-      .Add(Saved ? "Results saved in file: " : "Results NOT saved, file error: ")
-      .Add(ResultsPath)
-      .Add(State.DashLine)
-      .Add("END.");
+  TLineJoiner Report(State.LF);
+  Report.Line({"RESULTS"})
+      .Line({State.EqualLine})
+      .Line({"Total Frames number: ", DecimalText(Module.CosTotalFrames)})
+      .Line()
+      .Line({"ADU Mean           : ", Number(S.AduMean)})
+      .Line({"ADU St.Dev. (σ)    : ", Number(S.AduStdDev)})
+      .Line()
+      .Line({"Threshold 2σ       : ", Number(S.Threshold2Sigma)})
+      .Line({"Threshold 3σ       : ", Number(S.Threshold3Sigma)})
+      .Line()
+      .Line({"ADU occulted       : ", Number(S.AduOcculted)})
+      .Line({"ADU drop (σ unit)  : ", Number(S.DropSigma)})
+      .Line()
+      .Line({"Conclusion         : ", S.Conclusion})
+      .Line()
+      .Line({State.DashLine})
+      .Line({Saved ? "Results saved in file: " : "Results NOT saved, file error: "})
+      .Line({ResultsPath})
+      .Line({State.DashLine})
+      .Line({"END."});
   return Report.Take();
 }
 

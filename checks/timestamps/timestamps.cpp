@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "line_joiner.h"
 #include "nocturo_error.h"
 #include "number_forms.h"
 #include "paths.h"
@@ -269,28 +270,10 @@ bool SaveCtsResults(const TNocturoState& State, IPlatform& Platform, const std::
   }
 }
 
-// The report's lines, joined by LF.
-class TReportBuilder {
- public:
-  explicit TReportBuilder(char LF) : LF(LF) {}
-  TReportBuilder& Line(std::initializer_list<std::string_view> Parts = {}) {
-    if (!First) Text += LF;
-    First = false;
-    for (const std::string_view Part : Parts) Text.append(Part);
-    return *this;
-  }
-  std::string Take() { return std::move(Text); }
-
- private:
-  char LF;
-  bool First = true;
-  std::string Text;
-};
-
 std::string BuildReport(const TNocturoState& State, const TCtsRun& Run, const TCtsStatistics& Stats,
                         const std::string& Path, bool Saved) {
   const std::string_view SavedLine = Saved ? kSavedLine : kNotSavedLine;
-  TReportBuilder Report(State.LF);
+  TLineJoiner Report(State.LF);
   Report.Line({"RESULTS"})
       .Line({"Statistics of differences between timestamps."})
       .Line({State.EqualLine})
