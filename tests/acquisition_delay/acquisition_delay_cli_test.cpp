@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "acquisition_delay.h"
-#include "cli_runner.h"
+#include "cli_run.h"
 #include "header_scan.h"
 #include "led_recordings.h"
 #include "test_support.h"
@@ -14,17 +14,8 @@ namespace nocturo {
 namespace {
 
 using test::ReadWholeFile;
-
-struct TCliRun {
-  int Exit;
-  std::string Out, Err;
-};
-
-TCliRun RunCli(const std::vector<std::string>& Arguments) {
-  std::ostringstream Out, Err;
-  const int Exit = RunNocturoCli(Arguments, "", Out, Err);
-  return {Exit, Out.str(), Err.str()};
-}
+using test::RunCli;
+using test::TCliRun;
 
 class AcquisitionDelayCli : public ::testing::Test {
  protected:

@@ -1,5 +1,7 @@
 #include "cli_runner.h"
 
+#include "cli_run.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -10,6 +12,9 @@
 
 namespace nocturo {
 namespace {
+
+using test::RunCli;
+using test::TCliRun;
 
 constexpr const char* kOneObject =
     "Tangra v3.7.0.5\n"
@@ -25,18 +30,6 @@ constexpr const char* kOneObject =
     "FrameNo,Time (UT),Signal (1), Background (1)\n"
     "7,[08:48:48.666],87877,44718\n"
     "8,[08:48:48.706],87870,44710\n";
-
-struct TRun {
-  int Exit;
-  std::string Out;
-  std::string Err;
-};
-
-TRun RunCli(const std::vector<std::string>& Arguments) {
-  std::ostringstream Out, Err;
-  const int Exit = RunNocturoCli(Arguments, "", Out, Err);
-  return {Exit, Out.str(), Err.str()};
-}
 
 class NocturoCli : public ::testing::Test {
  protected:
@@ -59,7 +52,7 @@ TEST_F(NocturoCli, RefusesWrongUsageWithStatus2) {
       {"acquisition-delay", "--leds", "2", "run.csv"},
   };
   for (const auto& Arguments : Cases) {
-    const TRun Result = RunCli(Arguments);
+    const TCliRun Result = RunCli(Arguments);
     EXPECT_EQ(Result.Exit, kExitUsage) << testing::PrintToString(Arguments);
     EXPECT_TRUE(Result.Out.empty());
     EXPECT_FALSE(Result.Err.empty());
@@ -67,7 +60,7 @@ TEST_F(NocturoCli, RefusesWrongUsageWithStatus2) {
 }
 
 TEST_F(NocturoCli, RefusesTheParameterTextsTheWindowRefuses) {
-  TRun Result = RunCli({"occulted-signal", "--mag-drop", "0,8", "run.csv"});
+  TCliRun Result = RunCli({"occulted-signal", "--mag-drop", "0,8", "run.csv"});
   EXPECT_EQ(Result.Exit, kExitUsage);
   EXPECT_EQ(Result.Err, "The value entered is not a valid decimal number.\n");
 
@@ -81,7 +74,7 @@ TEST_F(NocturoCli, RefusesTheParameterTextsTheWindowRefuses) {
 }
 
 TEST_F(NocturoCli, EndsOnAnUnknownFormatOrAnUnreadableFile) {
-  TRun Result = RunCli({"timestamps", "--exposure", "40", "other.csv"});
+  TCliRun Result = RunCli({"timestamps", "--exposure", "40", "other.csv"});
   EXPECT_EQ(Result.Exit, kExitFailed);
   EXPECT_EQ(
       Result.Err,
@@ -94,7 +87,7 @@ TEST_F(NocturoCli, EndsOnAnUnknownFormatOrAnUnreadableFile) {
 }
 
 TEST_F(NocturoCli, RefusesThreeLedsOnAFileWithOneObject) {
-  const TRun Result = RunCli({"acquisition-delay", "--leds", "3", "run.csv"});
+  const TCliRun Result = RunCli({"acquisition-delay", "--leds", "3", "run.csv"});
   EXPECT_EQ(Result.Exit, kExitFailed);
   EXPECT_EQ(Result.Err,
             "File error\nThe number of signals found in the CSV file is less than 3\nCheck the "
@@ -102,7 +95,7 @@ TEST_F(NocturoCli, RefusesThreeLedsOnAFileWithOneObject) {
 }
 
 TEST_F(NocturoCli, InfoPrintsWhatTheHeaderScanRecorded) {
-  TRun Result = RunCli({"info", "run.csv"});
+  TCliRun Result = RunCli({"info", "run.csv"});
   EXPECT_EQ(Result.Exit, kExitOk);
   EXPECT_EQ(Result.Out,
             "recognised: yes\nTangraLine: Tangra v3.7.0.5\nObjectLine: 9\nFrameNoLine: 12\n"

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "cli_runner.h"
+#include "cli_run.h"
 #include "help_example_files.h"
 #include "test_support.h"
 
@@ -155,20 +155,9 @@ class TGuideFolder {
   std::string Shown;
 };
 
-struct TRun {
-  int Status;
-  std::string Out, Err;
-};
-
-TRun RunCli(const std::vector<std::string>& Arguments) {
-  std::ostringstream Out, Err;
-  const int Status = RunNocturoCli(Arguments, "", Out, Err);
-  return {Status, Out.str(), Err.str()};
-}
-
 // A check still being built says so; its guide's examples wait for it.
-bool NotAvailable(const TRun& Run) {
-  return Run.Status != 0 && Run.Err.find("not available yet") != std::string::npos;
+bool NotAvailable(const TCliRun& Run) {
+  return Run.Exit != 0 && Run.Err.find("not available yet") != std::string::npos;
 }
 
 TEST(HelpExamples, OccultedSignalGuideShowsWhatTheCheckGives) {
@@ -181,18 +170,18 @@ TEST(HelpExamples, OccultedSignalGuideShowsWhatTheCheckGives) {
   };
 
   TTexts Actual;
-  const TRun Meaningful = Run("0.8", Rehearsal);
+  const TCliRun Meaningful = Run("0.8", Rehearsal);
   if (NotAvailable(Meaningful)) GTEST_SKIP() << Meaningful.Err;
-  ASSERT_EQ(0, Meaningful.Status) << Meaningful.Err;
+  ASSERT_EQ(0, Meaningful.Exit) << Meaningful.Err;
   Actual["cos-clean-report"] = Folder.AsShown(Meaningful.Out);
   Actual["cos-side-file-excerpt"] = Folder.ReadAsShown("Contenu_tSmB.txt");
 
-  const TRun Doubtful = Run("0.4", Rehearsal);
-  ASSERT_EQ(0, Doubtful.Status) << Doubtful.Err;
+  const TCliRun Doubtful = Run("0.4", Rehearsal);
+  ASSERT_EQ(0, Doubtful.Exit) << Doubtful.Err;
   Actual["cos-doubtful-excerpt"] = Folder.AsShown(Doubtful.Out);
 
-  const TRun Anomalies = Run("0.8", Edited);
-  ASSERT_EQ(0, Anomalies.Status) << Anomalies.Err;
+  const TCliRun Anomalies = Run("0.8", Edited);
+  ASSERT_EQ(0, Anomalies.Exit) << Anomalies.Err;
   Actual["cos-anomaly-report"] = Folder.AsShown(Anomalies.Out);
   Actual["cos-results-file"] = Folder.ReadAsShown("_CheckOccultSignal_Results.csv");
 
@@ -209,15 +198,15 @@ TEST(HelpExamples, TimestampsGuideShowsWhatTheCheckGives) {
   };
 
   TTexts Actual;
-  const TRun Normal = Run(PcClock);
+  const TCliRun Normal = Run(PcClock);
   if (NotAvailable(Normal)) GTEST_SKIP() << Normal.Err;
-  ASSERT_EQ(0, Normal.Status) << Normal.Err;
+  ASSERT_EQ(0, Normal.Exit) << Normal.Err;
   Actual["cts-report"] = Folder.AsShown(Normal.Out);
   const std::string NormalResults = Folder.FileStartingWith("timing_test_CTS", "");
   Actual["cts-results-excerpt"] = Folder.ReadAsShown(NormalResults);
 
-  const TRun Anomalies = Run(Gps);
-  ASSERT_EQ(0, Anomalies.Status) << Anomalies.Err;
+  const TCliRun Anomalies = Run(Gps);
+  ASSERT_EQ(0, Anomalies.Exit) << Anomalies.Err;
   Actual["cts-anomaly-report"] = Folder.AsShown(Anomalies.Out);
   const std::string AnomalyResults = Folder.FileStartingWith("gps_test_CTS", "");
   Actual["cts-anomaly-results-excerpt"] = Folder.ReadAsShown(AnomalyResults);
@@ -236,19 +225,19 @@ TEST(HelpExamples, AcquisitionDelayGuideShowsWhatTheCheckGives) {
   };
 
   TTexts Actual;
-  const TRun Three = Run("3", ThreeLeds);
+  const TCliRun Three = Run("3", ThreeLeds);
   if (NotAvailable(Three)) GTEST_SKIP() << Three.Err;
-  ASSERT_EQ(0, Three.Status) << Three.Err;
+  ASSERT_EQ(0, Three.Exit) << Three.Err;
   Actual["aqd-three-report"] = Folder.AsShown(Three.Out);
   Actual["aqd-three-results"] = Folder.ReadAsShown("leds3_AQD0.9.9.0_Results.csv");
 
-  const TRun One = Run("1", OneLed);
-  ASSERT_EQ(0, One.Status) << One.Err;
+  const TCliRun One = Run("1", OneLed);
+  ASSERT_EQ(0, One.Exit) << One.Err;
   Actual["aqd-one-report"] = Folder.AsShown(One.Out);
   Actual["aqd-one-results-excerpt"] = Folder.ReadAsShown("led1_AQD0.9.9.0_Results.csv");
 
-  const TRun NoRegression = Run("3", Missed);
-  ASSERT_EQ(0, NoRegression.Status) << NoRegression.Err;
+  const TCliRun NoRegression = Run("3", Missed);
+  ASSERT_EQ(0, NoRegression.Exit) << NoRegression.Err;
   Actual["aqd-no-regression-report"] = Folder.AsShown(NoRegression.Out);
   Actual["aqd-no-regression-results-excerpt"] =
       Folder.ReadAsShown("leds3_led2_missed_AQD0.9.9.0_Results.csv");

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "cli_runner.h"
+#include "cli_run.h"
 #include "cos_test_files.h"
 #include "file_errors.h"
 #include "test_support.h"
@@ -13,18 +13,10 @@
 namespace nocturo {
 namespace {
 
+using test::RunCli;
+using test::TCliRun;
+
 using test::ReadWholeFile;
-
-struct TCliRun {
-  int Exit;
-  std::string Out, Err;
-};
-
-TCliRun RunCli(const std::vector<std::string>& Arguments) {
-  std::ostringstream Out, Err;
-  const int Exit = RunNocturoCli(Arguments, "", Out, Err);
-  return {Exit, Out.str(), Err.str()};
-}
 
 class OccultedSignalCli : public ::testing::Test {
  protected:

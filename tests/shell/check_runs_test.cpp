@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "cli_runner.h"
+#include "cli_run.h"
 #include "parsers.h"
 #include "tangra_files.h"
 #include "test_support.h"
@@ -26,16 +26,8 @@ QString Q(const std::string& Text) {
   return QString::fromStdString(Text);
 }
 
-struct TCliRun {
-  int Exit = -1;
-  std::string Out;
-};
-
-TCliRun RunCli(const std::vector<std::string>& Arguments) {
-  std::ostringstream Out, Err;
-  const int Exit =
-      nocturo::RunNocturoCli(Arguments, nocturo::ThousandSeparatorFromLocale(), Out, Err);
-  return {Exit, Out.str()};
+nocturo::test::TCliRun RunCli(const std::vector<std::string>& Arguments) {
+  return nocturo::test::RunCli(Arguments, nocturo::ThousandSeparatorFromLocale());
 }
 
 // The check ran, or the session's check is not in yet and the run is skipped.
@@ -104,7 +96,8 @@ class TCheckRunsTest : public QObject {
     QVERIFY(Written.starts_with("Filename,MagDrop,Nb Frames,"));
 
     // The runner appends the same row to the same file and prints the same report.
-    const TCliRun Cli = RunCli({"occulted-signal", "--mag-drop", "0.8", RealExport.toStdString()});
+    const nocturo::test::TCliRun Cli =
+        RunCli({"occulted-signal", "--mag-drop", "0.8", RealExport.toStdString()});
     QCOMPARE(Cli.Exit, 0);
     QCOMPARE(Memo(Driver) + "\n", Q(Cli.Out));
     const std::string Row = Written.substr(Written.find("\r\n") + 2);
@@ -144,7 +137,8 @@ class TCheckRunsTest : public QObject {
     QVERIFY(Memo(Driver).contains(Results));
     const std::string Written = ReadWholeFile(Results.toStdString());
 
-    const TCliRun Cli = RunCli({"timestamps", "--exposure", "60", RealExport.toStdString()});
+    const nocturo::test::TCliRun Cli =
+        RunCli({"timestamps", "--exposure", "60", RealExport.toStdString()});
     QCOMPARE(Cli.Exit, 0);
     QCOMPARE(Memo(Driver) + "\n", Q(Cli.Out));
     QCOMPARE(Q(ReadWholeFile(Results.toStdString())), Q(Written));
@@ -174,7 +168,7 @@ class TCheckRunsTest : public QObject {
     const QString Results = Q((Folder->Path() / "rec_AQD0.9.9.0_Results.csv").string());
     QCOMPARE(OpenedResultsFile(Driver), Results);
     const std::string Written = ReadWholeFile(Results.toStdString());
-    const TCliRun Cli =
+    const nocturo::test::TCliRun Cli =
         RunCli({"acquisition-delay", "--leds", Item == 0 ? "1" : "3", File.toStdString()});
     QCOMPARE(Cli.Exit, 0);
     QCOMPARE(Memo(Driver) + "\n", Q(Cli.Out));

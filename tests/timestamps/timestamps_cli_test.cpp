@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "cli_runner.h"
+#include "cli_run.h"
 #include "test_support.h"
 #include "timestamps_fixture.h"
 
@@ -17,23 +17,9 @@ using test::FileNamesIn;
 using test::kCtsHeader;
 using test::LfLines;
 using test::ReadWholeFile;
+using test::RunCli;
+using test::TCliRun;
 using test::TTempFolder;
-
-struct TCliResult {
-  int Exit = -1;
-  std::string Out;
-  std::string Err;
-};
-
-TCliResult RunCli(const std::vector<std::string>& Arguments) {
-  std::ostringstream Out;
-  std::ostringstream Err;
-  TCliResult Result;
-  Result.Exit = RunNocturoCli(Arguments, "", Out, Err);
-  Result.Out = Out.str();
-  Result.Err = Err.str();
-  return Result;
-}
 
 constexpr std::string_view kRows =
     "1,[20:00:00.000],1,1\n2,[20:00:00.040],1,1\n3,[20:00:00.100],1,1\n4,[20:00:00.140],1,1\n";
@@ -44,7 +30,7 @@ TEST(TimestampsCli, PrintsTheReportAndWritesTheResults) {
   const std::string Input = Folder.Write("run7.csv", std::string(kCtsHeader) + std::string(kRows));
   const std::string Results = (Folder.Path() / kResultsName).string();
 
-  const TCliResult Run = RunCli({"timestamps", "--exposure", "40", Input});
+  const TCliRun Run = RunCli({"timestamps", "--exposure", "40", Input});
   EXPECT_EQ(Run.Exit, kExitOk) << Run.Err;
   EXPECT_EQ(Run.Err, "");
   EXPECT_EQ(Run.Out, LfLines({"RESULTS",
@@ -86,7 +72,7 @@ TEST(TimestampsCli, ExitsThreeWhenTheResultsCannotBeWritten) {
   const std::string Results = (Folder.Path() / kResultsName).string();
   std::filesystem::create_directory(Results);  // in the way of the results file
 
-  const TCliResult Run = RunCli({"timestamps", "--exposure=40", Input});
+  const TCliRun Run = RunCli({"timestamps", "--exposure=40", Input});
   EXPECT_EQ(Run.Exit, kExitNotSaved);
   EXPECT_TRUE(Run.Out.ends_with(
       LfLines({"", "Results NOT saved, file error:", Results, std::string(63, '-'), "END.\n"})))
@@ -104,7 +90,7 @@ TEST(TimestampsCli, RunsARealTangraExport) {
   std::filesystem::copy_file(
       test::TestDataPath("20251204_75975_2000_CD121_UCAC4_412_136414-Camilleri.csv"), Input);
 
-  const TCliResult Run = RunCli({"timestamps", "--exposure", "60", Input});
+  const TCliRun Run = RunCli({"timestamps", "--exposure", "60", Input});
   EXPECT_EQ(Run.Exit, kExitOk) << Run.Err;
   EXPECT_EQ(Run.Err, "");
   EXPECT_NE(Run.Out.find("Jitter number      : 10 (1%)\n"), std::string::npos) << Run.Out;
