@@ -27,21 +27,6 @@ namespace nocturo::bench {
 
 namespace {
 
-class TQuietPlatform final : public IPlatform {
- public:
-  void ShowMessageBox(const std::string&, const std::string&, TMessageIcon) override {}
-  void ShowPlainMessage(const std::string&) override {}
-  TRetryAnswer AskRetry(const std::string&, const std::string&, TMessageIcon) override {
-    return TRetryAnswer::Cancel;
-  }
-  void CloseMainWindow() override {}
-  void SetResultsText(const std::string& Text) override { Report = Text; }
-  void ShowResultsLayout() override {}
-  std::string VersionText() const override { return std::string(kVersionText); }
-
-  std::string Report;
-};
-
 constexpr std::int64_t kStartMs = 20 * 3600000LL + 13;
 constexpr int kLeds = 3;
 

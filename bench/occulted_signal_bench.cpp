@@ -15,20 +15,6 @@ namespace nocturo::bench {
 
 namespace {
 
-// A platform that never shows anything: a clean run asks nothing of it.
-class TQuietPlatform final : public IPlatform {
- public:
-  void ShowMessageBox(const std::string&, const std::string&, TMessageIcon) override {}
-  void ShowPlainMessage(const std::string&) override {}
-  TRetryAnswer AskRetry(const std::string&, const std::string&, TMessageIcon) override {
-    return TRetryAnswer::Cancel;
-  }
-  void CloseMainWindow() override {}
-  void SetResultsText(const std::string&) override {}
-  void ShowResultsLayout() override {}
-  std::string VersionText() const override { return std::string(kVersionText); }
-};
-
 // A folder of its own, since the check writes its results file beside the input and its side
 // file into the working directory. Holds a clean four-object file with realistic signal levels.
 class TCosBenchFolder {
@@ -36,15 +22,7 @@ class TCosBenchFolder {
   TCosBenchFolder() : Folder(std::filesystem::temp_directory_path() / "nocturo-bench-cos") {
     Folder += std::to_string(::getpid());
     std::filesystem::create_directories(Folder);
-    std::string Text = TangraHeader(4);
-    for (int Row = 0; Row < kBenchRows; ++Row) {
-      Text += std::to_string(Row + 1) + "," + TangraTime(72000000 + Row * 40LL);
-      for (int Object = 0; Object < 4; ++Object)
-        Text += "," + std::to_string(80000 + (Row * 7919 + Object * 104729) % 20000) + "," +
-                std::to_string(44000 + (Row * 31 + Object) % 1000);
-      Text += "\n";
-    }
-    std::ofstream(Input(), std::ios::binary) << Text;
+    std::ofstream(Input(), std::ios::binary) << FourObjectFileText();
   }
   ~TCosBenchFolder() {
     std::error_code Ignored;

@@ -14,20 +14,8 @@ namespace nocturo::bench {
 
 namespace {
 
-std::string FourObjectFile() {
-  std::string Text = TangraHeader(4);
-  for (int Row = 0; Row < kBenchRows; ++Row) {
-    Text += std::to_string(Row + 1) + "," + TangraTime(72000000 + Row * 40LL);
-    for (int Object = 0; Object < 4; ++Object)
-      Text += "," + std::to_string(80000 + (Row * 7919 + Object * 104729) % 20000) + "," +
-              std::to_string(44000 + (Row * 31 + Object) % 1000);
-    Text += "\n";
-  }
-  return Text;
-}
-
 const TBenchFile& File() {
-  static const TBenchFile Instance("four-objects.csv", FourObjectFile());
+  static const TBenchFile Instance("four-objects.csv", FourObjectFileText());
   return Instance;
 }
 

@@ -48,6 +48,27 @@ std::string TangraTime(std::int64_t Milliseconds) {
   return Buffer;
 }
 
+void AppendObjectFields(std::string& Text, std::int64_t Row, int Objects) {
+  for (int Object = 0; Object < Objects; ++Object) {
+    Text += ',';
+    Text += std::to_string(80000 + (Row * 7919 + Object * 104729) % 20000);
+    Text += ',';
+    Text += std::to_string(44000 + (Row * 31 + Object) % 1000);
+  }
+}
+
+std::string FourObjectFileText() {
+  std::string Text = TangraHeader(4);
+  for (int Row = 0; Row < kBenchRows; ++Row) {
+    Text += std::to_string(Row + 1);
+    Text += ',';
+    Text += TangraTime(72000000 + Row * 40LL);
+    AppendObjectFields(Text, Row, 4);
+    Text += '\n';
+  }
+  return Text;
+}
+
 TBenchFile::TBenchFile(const std::string& Name, const std::string& Content)
     : File(std::filesystem::temp_directory_path() /
            ("nocturo-bench-" + std::to_string(::getpid()) + "-" + Name)) {

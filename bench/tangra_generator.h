@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <string>
 
+#include "platform.h"
+#include "state.h"
+
 namespace nocturo::bench {
 
 // The 20 header lines of a Tangra export measuring Objects objects (1 to 4), column header last.
@@ -11,6 +14,29 @@ std::string TangraHeader(int Objects);
 
 // A time of day in Tangra's "[HH:mm:ss.fff]" form.
 std::string TangraTime(std::int64_t Milliseconds);
+
+// Appends the signal and background fields of Objects objects for generated row Row: steady
+// levels with some noise, never an anomaly.
+void AppendObjectFields(std::string& Text, std::int64_t Row, int Objects);
+
+// A clean four-object file of kBenchRows data rows, frames 40 ms apart.
+std::string FourObjectFileText();
+
+// A platform that no one looks at: it keeps the report and gives up a failed write at once.
+class TQuietPlatform final : public IPlatform {
+ public:
+  void ShowMessageBox(const std::string&, const std::string&, TMessageIcon) override {}
+  void ShowPlainMessage(const std::string&) override {}
+  TRetryAnswer AskRetry(const std::string&, const std::string&, TMessageIcon) override {
+    return TRetryAnswer::Cancel;
+  }
+  void CloseMainWindow() override {}
+  void SetResultsText(const std::string& Text) override { Report = Text; }
+  void ShowResultsLayout() override {}
+  std::string VersionText() const override { return std::string(kVersionText); }
+
+  std::string Report;
+};
 
 // A file under the system's temporary folder, removed when the object goes.
 class TBenchFile {

@@ -24,20 +24,6 @@ namespace nocturo::bench {
 
 namespace {
 
-// A platform that no one looks at; a failed write is given up at once.
-class TQuietPlatform final : public IPlatform {
- public:
-  void ShowMessageBox(const std::string&, const std::string&, TMessageIcon) override {}
-  void ShowPlainMessage(const std::string&) override {}
-  TRetryAnswer AskRetry(const std::string&, const std::string&, TMessageIcon) override {
-    return TRetryAnswer::Cancel;
-  }
-  void CloseMainWindow() override {}
-  void SetResultsText(const std::string&) override {}
-  void ShowResultsLayout() override {}
-  std::string VersionText() const override { return std::string(kVersionText); }
-};
-
 // Frames 40 ms apart with the usual small irregularities: some jitter, a dropped frame now and
 // then, and an unreadable time every 10,000 rows.
 std::string TimestampFile(int Rows) {
@@ -49,12 +35,7 @@ std::string TimestampFile(int Rows) {
     Text += std::to_string(Row + 1);
     Text += ',';
     Text += Row % 10000 == 5000 ? "[??:??:??.???]" : TangraTime(Milliseconds);
-    for (int Object = 0; Object < 4; ++Object) {
-      Text += ',';
-      Text += std::to_string(80000 + (Row * 7919 + Object * 104729) % 20000);
-      Text += ',';
-      Text += std::to_string(44000 + (Row * 31 + Object) % 1000);
-    }
+    AppendObjectFields(Text, Row, 4);
     Text += "\n";
   }
   return Text;
