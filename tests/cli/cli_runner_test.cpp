@@ -16,20 +16,8 @@ namespace {
 using test::RunCli;
 using test::TCliRun;
 
-constexpr const char* kOneObject =
-    "Tangra v3.7.0.5\n"
-    "Measurments of 1 objects\n"
-    "D:\\obs\\run.adv\n"
-    "\n\n\n"
-    "Reversed Gamma, Colour\n"
-    "1.00,no,Red,no,NoFilter,AperturePhotometry,AverageBackground,Not Required,watec,,7\n"
-    "\n"
-    "Object, Type, Aperture\n"
-    "1,OccultedStar,3.09\n"
-    "\n"
-    "FrameNo,Time (UT),Signal (1), Background (1)\n"
-    "7,[08:48:48.666],87877,44718\n"
-    "8,[08:48:48.706],87870,44710\n";
+const std::string kOneObject = std::string(test::kOneObjectHeader) +
+                               "7,[08:48:48.666],87877,44718\n8,[08:48:48.706],87870,44710\n";
 
 class NocturoCli : public ::testing::Test {
  protected:
@@ -99,7 +87,7 @@ TEST_F(NocturoCli, InfoPrintsWhatTheHeaderScanRecorded) {
   EXPECT_EQ(Result.Exit, kExitOk);
   EXPECT_EQ(Result.Out,
             "recognised: yes\nTangraLine: Tangra v3.7.0.5\nObjectLine: 9\nFrameNoLine: 12\n"
-            "NbSignals: 1\ndata rows: 2\ncamera: watec\n");
+            "NbSignals: 1\ndata rows: 2\ncamera: cam\n");
 
   Result = RunCli(
       {"info", test::TestDataPath("20251204_75975_2000_CD121_UCAC4_412_136414-Camilleri.csv")});

@@ -8,19 +8,8 @@
 namespace nocturo {
 namespace {
 
-constexpr const char* kOneObject =
-    "Tangra v3.7.0.5\n"
-    "Measurments of 1 objects\n"
-    "D:\\obs\\run.adv\n"
-    "\n\n\n"
-    "Reversed Gamma, Colour\n"
-    "1.00,no,Red,no,NoFilter,AperturePhotometry,AverageBackground,Not Required,cam,,7\n"
-    "\n"
-    "Object, Type, Aperture\n"
-    "1,OccultedStar,3.09\n"
-    "\n"
-    "FrameNo,Time (UT),Signal (1), Background (1)\n"
-    "7,[08:48:48.666],87877,44718\n";
+const std::string kOneObject =
+    std::string(test::kOneObjectHeader) + "7,[08:48:48.666],87877,44718\n";
 
 struct TScanResult {
   bool Recognised;

@@ -4,21 +4,9 @@
 #include <string_view>
 #include <vector>
 
-namespace nocturo::test {
+#include "test_support.h"
 
-// The header of a one-object Tangra export; its column-header line is line 12.
-inline constexpr std::string_view kOneObjectHeader =
-    "Tangra v3.7.0.5\n"
-    "Measurments of 1 objects\n"
-    "D:\\obs\\run.adv\n"
-    "\n\n\n"
-    "Reversed Gamma, Colour\n"
-    "1.00,no,Red,no,NoFilter,AperturePhotometry,AverageBackground,Not Required,cam,,7\n"
-    "\n"
-    "Object, Type, Aperture\n"
-    "1,OccultedStar,3.09\n"
-    "\n"
-    "FrameNo,Time (UT),Signal (1), Background (1)\n";
+namespace nocturo::test {
 
 // One data row of object 1: frame, time, signal, background.
 inline std::string CosRow(int Frame, std::string_view Signal, std::string_view Background) {
