@@ -231,12 +231,8 @@ void TfMain::NextOccultedSignal() {
     return;
   }
   State.MagDrop = *MagDrop;
-  Ui->btnConfirm->hide();
-  Ui->lblInfoEdit2->hide();
-  Ui->btnNext->hide();
-  if (!ReportBuilt(CheckOccultedSignal(State, Platform, Modules.Cos))) return;
-  SetResultsText(QString::fromStdString(State.CosReport));
-  ShowResultsLayout();
+  HideForRun();
+  ShowReport(CheckOccultedSignal(State, Platform, Modules.Cos), State.CosReport);
 }
 
 void TfMain::NextTimestamps() {
@@ -246,11 +242,21 @@ void TfMain::NextTimestamps() {
     return;
   }
   State.ExposureMs = *ExposureMs;
+  HideForRun();
+  ShowReport(CheckTimestamps(State, Platform), State.CtsReport);
+}
+
+// One analysis a program run: the occulted-signal and timestamp checks leave no way to confirm
+// again.
+void TfMain::HideForRun() {
   Ui->btnConfirm->hide();
   Ui->lblInfoEdit2->hide();
   Ui->btnNext->hide();
-  if (!ReportBuilt(CheckTimestamps(State, Platform))) return;
-  SetResultsText(QString::fromStdString(State.CtsReport));
+}
+
+void TfMain::ShowReport(TCheckOutcome Outcome, const std::string& Report) {
+  if (!ReportBuilt(Outcome)) return;
+  SetResultsText(QString::fromStdString(Report));
   ShowResultsLayout();
 }
 

@@ -52,6 +52,8 @@ class TfMain : public QWidget {
   void HelpSteps();
   void NextOccultedSignal();
   void NextTimestamps();
+  void HideForRun();
+  void ShowReport(TCheckOutcome Outcome, const std::string& Report);
   void NextAcquisitionDelay();
   void AskForNumber(const QString& Prompt);
   void AskForLedCount();
