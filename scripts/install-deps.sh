@@ -10,6 +10,10 @@ packages=(
   locales-all
   poppler-utils
   xvfb xauth
+  libqcustomplot-dev libqcustomplot2.1-qt6 qt6-svg-dev
+  nlohmann-json3-dev libcli11-dev python3-jsonschema
+  clang libclang-rt-14-dev
+  desktop-file-utils appstream librsvg2-bin dpkg-dev file
 )
 
 missing=()
