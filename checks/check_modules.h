@@ -9,6 +9,7 @@ namespace nocturo {
 // The state the checks keep between runs, owned by the window or the runner.
 struct TCheckModules {
   TCosModule Cos;
+  TCtsModule Cts;
   TAqdModule Aqd;
 };
 

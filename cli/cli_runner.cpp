@@ -145,7 +145,7 @@ int RunCheck(const TCliRequest& Request, TNocturoState& State, std::ostream& Out
     }
     State.ModuleIndex = 1;
     State.ExposureMs = *ExposureMs;
-    Outcome = CheckTimestamps(State, Platform);
+    Outcome = CheckTimestamps(State, Platform, Modules.Cts);
     Report = State.CtsReport;
   } else {
     State.ModuleIndex = 2;

@@ -243,7 +243,7 @@ void TfMain::NextTimestamps() {
   }
   State.ExposureMs = *ExposureMs;
   HideForRun();
-  ShowReport(CheckTimestamps(State, Platform), State.CtsReport);
+  ShowReport(CheckTimestamps(State, Platform, Modules.Cts), State.CtsReport);
 }
 
 // One analysis a program run: the occulted-signal and timestamp checks leave no way to confirm

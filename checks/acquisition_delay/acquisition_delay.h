@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "acquisition_delay_figure.h"
+#include "acquisition_delay_summary.h"
 #include "platform.h"
 #include "state.h"
 #include "statistics.h"
@@ -80,6 +82,10 @@ struct TAqdModule {
   std::string Camera;
   std::string AqdReport;       // lines joined by LF
   std::string AqdResultsText;  // lines joined by CR LF, without the final line break
+
+  // The latest run as numbers and as chart series.
+  TAqdSummary Summary;
+  TAqdFigure Figure;
 };
 
 // ---- Loading and checking the recording ----

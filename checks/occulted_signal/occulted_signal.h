@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "occulted_signal_figure.h"
+#include "occulted_signal_summary.h"
 #include "platform.h"
 #include "state.h"
 #include "statistics.h"
@@ -18,6 +20,10 @@ struct TCosModule {
   std::size_t CosTotalFrames = 0;   // data rows in the file
   std::size_t CosValidFrames = 0;   // data rows whose difference was kept
   std::string CosInputFileName;     // the input's file name, without its folder
+
+  // The latest run as numbers and as chart series.
+  TCosSummary Summary;
+  TCosFigure Figure;
 };
 
 // Name of the side file written into the current working directory by every run.

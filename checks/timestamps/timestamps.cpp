@@ -440,6 +440,12 @@ std::string BuildCtsResultsPath(std::string_view CsvFileName, std::string_view V
 }
 
 TCheckOutcome CheckTimestamps(TNocturoState& State, IPlatform& Platform) {
+  TCtsModule Module;
+  return CheckTimestamps(State, Platform, Module);
+}
+
+TCheckOutcome CheckTimestamps(TNocturoState& State, IPlatform& Platform, TCtsModule& Module) {
+  Module = TCtsModule{};
   TCtsRun Run;
   Run.CtsCsvLines = TTextLines::ReadFile(State.CsvFileName);
   Run.CtsLineCount = Run.CtsCsvLines.size();

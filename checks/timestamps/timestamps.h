@@ -8,6 +8,8 @@
 #include "state.h"
 #include "statistics.h"
 #include "text_lines.h"
+#include "timestamps_figure.h"
+#include "timestamps_summary.h"
 
 namespace nocturo {
 
@@ -26,6 +28,12 @@ struct TCtsRun {
   std::size_t CtsAnomalyCount = 0;  // unreadable times after the first data row
   std::string CtsAnomalyLog;        // one entry per unreadable time, each ended by LF
   std::string CtsRowTexts;          // the results-file text of every data row, each ended by CR LF
+};
+
+// What the timestamp check keeps of its latest run, owned by the window or the runner.
+struct TCtsModule {
+  TCtsSummary Summary;
+  TCtsFigure Figure;
 };
 
 // How an interval compares with the exposure.
@@ -56,6 +64,8 @@ std::string BuildCtsResultsPath(std::string_view CsvFileName, std::string_view V
 
 // Runs the timestamp check on CsvFileName with ExposureMs; sets CtsReport and, once the results
 // file is written, ResultsFileName. ResultsNotSaved when the user gave up the write.
+TCheckOutcome CheckTimestamps(TNocturoState& State, IPlatform& Platform, TCtsModule& Module);
+// The same, for callers that keep nothing of the run but its report and file.
 TCheckOutcome CheckTimestamps(TNocturoState& State, IPlatform& Platform);
 
 }  // namespace nocturo

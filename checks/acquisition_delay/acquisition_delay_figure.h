@@ -1,0 +1,43 @@
+#pragma once
+
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace nocturo {
+
+// One lit run of an LED as the pulse detection cut it.
+struct TAqdFigurePulse {
+  double FirstFrame = 0;  // frame numbers of its first and last lit rows
+  double LastFrame = 0;
+  bool Kept = false;  // false for the first and the last pulse, which the delays leave out
+};
+
+// What a chart shows of one LED.
+struct TAqdLedFigure {
+  int Led = 0;  // 1 to 3
+  // The LED's signal on every data row, against the frame number.
+  std::vector<double> Frames;
+  std::vector<double> Signal;
+  // The threshold of the successful attempt (not-a-number when every attempt failed).
+  double Threshold = std::numeric_limits<double>::quiet_NaN();
+  std::vector<TAqdFigurePulse> Pulses;
+  // For every kept pulse: its time in the recording (seconds from the first data row) and
+  // its delay in milliseconds.
+  std::vector<double> PulseTimes;
+  std::vector<double> PulseDelaysMs;
+  std::string Error;  // why the LED gave no delay; empty when it did
+};
+
+// The series a chart of one acquisition-delay run draws.
+struct TAqdFigure {
+  std::vector<TAqdLedFigure> Leds;
+  // With three LEDs: the mean delay of each LED that succeeded against its image line, and
+  // the fitted line (not-a-number when no regression was made).
+  std::vector<double> LineY;
+  std::vector<double> MeanDelayMs;
+  double Slope = std::numeric_limits<double>::quiet_NaN();
+  double Intercept = std::numeric_limits<double>::quiet_NaN();
+};
+
+}  // namespace nocturo

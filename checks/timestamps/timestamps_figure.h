@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace nocturo {
+
+// The label of an interval as the results file writes it.
+enum class TCtsFigureLabel : std::uint8_t { None, Jitter, Dropped };
+
+// The series a chart of one timestamp run draws, kept during the check's one pass.
+struct TCtsFigure {
+  double ExposureMs = std::numeric_limits<double>::quiet_NaN();
+  // One point per interval, in row order: the frame number of the row that ends it, its
+  // ΔTime in milliseconds and its label.
+  std::vector<double> Frames;
+  std::vector<double> DeltaMs;
+  std::vector<TCtsFigureLabel> Labels;
+  // Frame numbers of the rows whose time could not be read.
+  std::vector<double> UnreadableFrames;
+};
+
+}  // namespace nocturo
