@@ -1,7 +1,9 @@
 #include "number_forms.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace nocturo {
@@ -16,11 +18,8 @@ struct TDecimalDigits {
   int Exponent = 0;
 };
 
-TDecimalDigits ShortestDigits(double Value) {
-  char Buffer[64];
-  const auto Result =
-      std::to_chars(Buffer, Buffer + sizeof Buffer, Value, std::chars_format::scientific);
-  const std::string_view Text(Buffer, static_cast<std::size_t>(Result.ptr - Buffer));
+// Reads the digits and the exponent of a text of std::to_chars' scientific form.
+TDecimalDigits ScientificDigits(std::string_view Text) {
   TDecimalDigits Decimal;
   std::size_t I = 0;
   if (Text[I] == '-') Decimal.Negative = true, ++I;
@@ -30,6 +29,44 @@ TDecimalDigits ShortestDigits(double Value) {
   std::from_chars(Text.data() + E + 1 + (Text[E + 1] == '+' ? 1 : 0), Text.data() + Text.size(),
                   Decimal.Exponent);
   return Decimal;
+}
+
+TDecimalDigits ShortestDigits(double Value) {
+  char Buffer[64];
+  const auto Result =
+      std::to_chars(Buffer, Buffer + sizeof Buffer, Value, std::chars_format::scientific);
+  return ScientificDigits(std::string_view(Buffer, static_cast<std::size_t>(Result.ptr - Buffer)));
+}
+
+// The exact binary value rounded to 15 significant digits (correctly rounded, ties to even).
+TDecimalDigits CorrectlyRounded15Digits(double Value) {
+  char Buffer[64];
+  const auto Result =
+      std::to_chars(Buffer, Buffer + sizeof Buffer, Value, std::chars_format::scientific, 14);
+  return ScientificDigits(std::string_view(Buffer, static_cast<std::size_t>(Result.ptr - Buffer)));
+}
+
+// True when |Value| lies exactly halfway between two 15-digit decimals whose first digit stands
+// at 10^Exponent, that is when 2 |Value| 10^(14 - Exponent) is an odd integer. With
+// |Value| = M 2^B (M odd) that product is M 5^q 2^(B + q + 1) for q = 14 - Exponent.
+bool IsTieAt15Digits(double Value, int Exponent) {
+  int BinaryExponent = 0;
+  const double Fraction = std::frexp(std::fabs(Value), &BinaryExponent);
+  std::uint64_t Mantissa = static_cast<std::uint64_t>(std::ldexp(Fraction, 53));
+  if (Mantissa == 0) return false;
+  const int Zeros = std::countr_zero(Mantissa);
+  Mantissa >>= Zeros;
+  const int Binary = BinaryExponent - 53 + Zeros;
+  const int Q = 14 - Exponent;
+  if (Binary + Q + 1 != 0) return false;
+  if (Q >= 0) return true;
+  // A negative q divides by 5^-q, which must leave a whole (and so odd) number.
+  std::uint64_t Power = 1;
+  for (int I = 0; I < -Q; ++I) {
+    if (Power > Mantissa / 5) return false;
+    Power *= 5;
+  }
+  return Mantissa % Power == 0;
 }
 
 // Adds one to a string of decimal digits; returns true when the carry added a digit in front.
@@ -69,12 +106,19 @@ std::string ScaledRoundedDigits(const TDecimalDigits& Decimal, int Decimals) {
 std::string GeneralNumber(double Value) {
   if (!std::isfinite(Value)) return NonFinite(Value);
   TDecimalDigits Decimal = ShortestDigits(Value);
+  // A shortest form of up to 15 digits is also the nearest 15-digit decimal (15-digit decimals
+  // lie further apart than doubles). A longer one must not be rounded again: round the exact
+  // binary value instead, an exact tie going away from zero.
   if (Decimal.Digits.size() > 15) {
-    const bool RoundUp = Decimal.Digits[15] >= '5';
-    Decimal.Digits.resize(15);
-    if (RoundUp && IncrementDigits(Decimal.Digits)) {
-      Decimal.Digits.pop_back();
-      ++Decimal.Exponent;
+    if (IsTieAt15Digits(Value, Decimal.Exponent)) {
+      // A tie has exactly 16 digits, ending in 5, and its shortest form is that exact value.
+      Decimal.Digits.resize(15);
+      if (IncrementDigits(Decimal.Digits)) {
+        Decimal.Digits.pop_back();
+        ++Decimal.Exponent;
+      }
+    } else {
+      Decimal = CorrectlyRounded15Digits(Value);
     }
   }
   while (Decimal.Digits.size() > 1 && Decimal.Digits.back() == '0') Decimal.Digits.pop_back();

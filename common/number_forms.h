@@ -8,8 +8,8 @@ namespace nocturo {
 // The three text forms of the reports and results files. '.' is the decimal point whatever the
 // locale. Non-finite values are written "Nan", "Inf" and "-Inf" by all three.
 
-// The value rounded to 15 significant digits (halves away from zero), without trailing zeros;
-// exponent form ("1E-6", "1.5E20") below 0.00001 or from 10^15 on.
+// The exact value rounded to 15 significant digits (an exact tie away from zero), without
+// trailing zeros; exponent form ("1E-6", "1.5E20") below 0.00001 or from 10^15 on.
 std::string GeneralNumber(double Value);
 
 // Fixed-point with exactly Decimals digits after '.': the shortest decimal form of the value

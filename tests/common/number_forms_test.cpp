@@ -2,8 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <string>
+#include <string_view>
 
 namespace nocturo {
 namespace {
@@ -39,6 +48,80 @@ TEST(GeneralNumber, WritesTheShortestFormRoundedTo15Digits) {
       {-kInf, "-Inf"},
   };
   for (const auto& Case : Cases) EXPECT_EQ(GeneralNumber(Case.Value), Case.Expected) << Case.Value;
+}
+
+TEST(GeneralNumber, RoundsTheExactValueNotItsShortestForm) {
+  const TGeneralCase Cases[] = {
+      {91.20000000000005, "91.2"},  // the double lies below ...05: one rounding, not two
+      {25.92999999999995, "25.9299999999999"},
+      {0.005101339264171775, "0.00510133926417177"},
+      {1234567890123455.0, "1.23456789012346E15"},  // exact ties go away from zero
+      {1234567890123445.0, "1.23456789012345E15"},
+      {-1234567890123445.0, "-1.23456789012345E15"},
+      {562949953421311.5, "562949953421312"},
+      {999999999999999.5, "1E15"},
+  };
+  for (const auto& Case : Cases) EXPECT_EQ(GeneralNumber(Case.Value), Case.Expected) << Case.Value;
+}
+
+// The C library's conversion rounds the exact value correctly, an exact tie to even. Ties are
+// found from the exact expansion and taken one unit of the 15th digit away from zero instead.
+double ReferenceRounded15(double Value) {
+  char Rounded[64];
+  std::snprintf(Rounded, sizeof Rounded, "%.14e", Value);
+  char Sixteen[64];  // a tie is exact at 16 digits and ends in 5
+  std::snprintf(Sixteen, sizeof Sixteen, "%.15e", Value);
+  if (std::strchr(Sixteen, 'e')[-1] != '5') return std::strtod(Rounded, nullptr);
+  char Forty[64];  // almost every non-tie shows a non-zero digit early: spare the long expansion
+  std::snprintf(Forty, sizeof Forty, "%.40e", Value);
+  const char* Seventeenth = Forty + (Forty[0] == '-' ? 19 : 18);
+  const std::string_view Tail(Seventeenth, std::strchr(Forty, 'e') - Seventeenth);
+  if (Tail.find_first_not_of('0') != std::string_view::npos) return std::strtod(Rounded, nullptr);
+  static char Exact[1100];
+  std::snprintf(Exact, sizeof Exact, "%.780e", Value);
+  const char* Exponent = std::strchr(Exact, 'e');
+  std::string Digits;
+  for (const char* C = Exact; C < Exponent; ++C)
+    if (std::isdigit(static_cast<unsigned char>(*C))) Digits += *C;
+  if (Digits.find_first_not_of('0', 16) != std::string::npos) return std::strtod(Rounded, nullptr);
+  std::string Away = Digits.substr(0, 15);
+  std::size_t I = Away.size();
+  while (I > 0 && Away[I - 1] == '9') Away[--I] = '0';
+  if (I == 0)
+    Away.insert(Away.begin(), '1');
+  else
+    ++Away[I - 1];
+  const int Power = std::atoi(Exponent + 1) - 14;
+  const double Magnitude = std::strtod((Away + "e" + std::to_string(Power)).c_str(), nullptr);
+  return Value < 0 ? -Magnitude : Magnitude;
+}
+
+TEST(GeneralNumber, AgreesWithTheCorrectlyRoundedConversionOnRandomDoubles) {
+  std::mt19937_64 Random(20261217);
+  std::size_t Compared = 0;
+  for (int I = 0; I < 2'000'000; ++I) {
+    double Value;
+    const std::uint64_t Bits = Random();
+    switch (I % 16 / 7) {  // seven of every magnitude, seven of the checks', two ties
+      case 0:              // every magnitude
+        Value = std::bit_cast<double>(Bits);
+        break;
+      case 1:  // the magnitudes the checks meet
+        Value = std::ldexp(static_cast<double>(Bits >> 11), -53 + static_cast<int>(Bits % 60) - 30);
+        break;
+      default:  // exact ties: whole numbers of 16 digits ending in 5, and halves of 16 digits
+        Value = I % 2 == 0
+                    ? static_cast<double>(1'000'000'000'000'005 + Bits % 800'000'000'000'000 * 10)
+                    : static_cast<double>(100'000'000'000'000 + Bits % 400'000'000'000'000) + 0.5;
+        break;
+    }
+    if (!std::isfinite(Value)) continue;
+    const double Expected = ReferenceRounded15(Value);
+    const double Written = std::strtod(GeneralNumber(Value).c_str(), nullptr);
+    ASSERT_EQ(Written, Expected) << std::hexfloat << Value << " written " << GeneralNumber(Value);
+    ++Compared;
+  }
+  EXPECT_GT(Compared, 1'900'000u);
 }
 
 struct TFixedCase {
