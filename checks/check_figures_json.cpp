@@ -20,6 +20,9 @@ constexpr std::string_view kCosCheck = "occulted-signal";
 constexpr std::string_view kCtsCheck = "timestamps";
 constexpr std::string_view kAqdCheck = "acquisition-delay";
 
+// Far beyond any recording, but small enough to refuse a count that would exhaust the memory.
+constexpr std::uint64_t kMaxSeriesLength = std::uint64_t{1} << 32;
+
 [[noreturn]] void Refuse(const std::string& What) {
   throw TNocturoError("The chart request is not valid: " + What + ".");
 }
@@ -185,7 +188,7 @@ std::vector<double> SeriesOf(const json& Object, const char* Name) {
     const json& Count = Member(Value, "Count");
     if (!Count.is_number_unsigned()) Refuse(std::string("\"") + Name + "\" has a bad count");
     const auto N = Count.get<std::uint64_t>();
-    if (N > Series.max_size()) Refuse(std::string("\"") + Name + "\" has a bad count");
+    if (N > kMaxSeriesLength) Refuse(std::string("\"") + Name + "\" has a bad count");
     Series.resize(static_cast<std::size_t>(N));
     for (std::size_t I = 0; I < Series.size(); ++I) {
       Series[I] = First + static_cast<double>(I) * Step;

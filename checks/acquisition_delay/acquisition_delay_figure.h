@@ -31,6 +31,7 @@ struct TAqdLedFigure {
 
 // The series a chart of one acquisition-delay run draws.
 struct TAqdFigure {
+  std::string FileName;  // the input's file name, without its folder
   std::vector<TAqdLedFigure> Leds;
   // With three LEDs: the mean delay of each LED that succeeded against its image line, and
   // the fitted line (not-a-number when no regression was made).

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace nocturo {
@@ -11,6 +12,7 @@ enum class TCtsFigureLabel : std::uint8_t { None, Jitter, Dropped };
 
 // The series a chart of one timestamp run draws, kept during the check's one pass.
 struct TCtsFigure {
+  std::string FileName;  // the input's file name, without its folder
   double ExposureMs = std::numeric_limits<double>::quiet_NaN();
   // One point per interval, in row order: the frame number of the row that ends it, its
   // ΔTime in milliseconds and its label.
