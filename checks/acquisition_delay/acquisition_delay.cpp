@@ -108,6 +108,7 @@ std::string Pad(std::string_view Text, std::size_t Width) {
 
 TCheckOutcome ComputeAcquisitionDelay(TNocturoState& State, IPlatform& Platform,
                                       TAqdModule& Module) {
+  Module.Summary = TAqdSummary{};
   // A count typed into the LED list: ask again rather than analyse a guess.
   if (State.NbLED != 1 && State.NbLED != 3) {
     Platform.ShowMessageBox(std::string(kChooseLedCountText), "", TMessageIcon::Warning);
@@ -120,7 +121,11 @@ TCheckOutcome ComputeAcquisitionDelay(TNocturoState& State, IPlatform& Platform,
 
   const TRecordingRelease Release(Module);
   LoadRecording(State, Module);
-  if (!CheckRecording(State, Module, Module.AqdDataLines)) {
+  const bool RecordingOk = CheckRecording(State, Module, Module.AqdDataLines);
+  Module.Summary.Leds = State.NbLED;
+  Module.Summary.DurationS = Module.RecDuration;
+  Module.Summary.ExposureMs = Module.ActualExposure;
+  if (!RecordingOk) {
     ReportRecordingProblem(Module, Platform);
     return TCheckOutcome::ApplicationEnded;
   }
@@ -138,8 +143,14 @@ TCheckOutcome ComputeAcquisitionDelay(TNocturoState& State, IPlatform& Platform,
     Leds.ReportLines.push_back(Module.LedReportLine);
     Leds.CsvLines.push_back(Module.LedCsvLine);
   }
-  if (State.NbLED == 3 && AllSucceeded)
+  if (State.NbLED == 3 && AllSucceeded) {
     Leds.Regression = LinearRegression(Module, State.LF, Module.RegLinPoints);
+    Module.Summary.Regressed = true;
+    Module.Summary.Slope = Leds.Regression->Slope;
+    Module.Summary.Intercept = Leds.Regression->Intercept;
+    Module.Summary.RSquared = Leds.Regression->R * Leds.Regression->R;
+  }
+  Module.Summary.Computed = true;
 
   Module.AqdResultsText = ResultsText(State, Module, Version, Leds);
   const bool Saved = RewriteResultsFile(Platform, Module.AqdResultsText, Module.AqdFileName);

@@ -121,6 +121,10 @@ void SetErrorLines(TAqdModule& Module, int Led) {
   const std::string LedText = Decimal(static_cast<std::size_t>(Led));
   Module.LedReportLine = Pad(LedText, 3) + "    " + std::string(kThresholdTooLowText);
   Module.LedCsvLine = LedText + "," + std::string(kThresholdTooLowText);
+  TAqdLedSummary Failed;
+  Failed.Led = Led;
+  Failed.Error = kThresholdTooLowText;
+  Module.Summary.PerLed.push_back(std::move(Failed));
 }
 
 // One attempt whose pulses are cut from Values; the texts of the pulses' first rows and their
@@ -167,6 +171,16 @@ bool RunAttempt(const TNocturoState& State, TAqdModule& Module,
     throw TNocturoError("The StartingY of LED " + LedText + " (\"" + StartY +
                         "\", in the object lines of the header) is not a number.");
   Module.RegLinPoints.push_back({static_cast<std::uint16_t>(Led), *StartingY, Stats.Mean});
+  Module.Summary.PerLed.push_back({Led,
+                                   Threshold,
+                                   *StartingY,
+                                   Stats.Count,
+                                   Stats.Mean,
+                                   Stats.StdDev,
+                                   Stats.Jitter,
+                                   Stats.Max,
+                                   Stats.Min,
+                                   {}});
   return true;
 }
 

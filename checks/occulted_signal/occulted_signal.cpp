@@ -273,6 +273,7 @@ TArrayOfDouble ReadSignalDifferences(const TNocturoState& State, TCosModule& Mod
   }
   Module.CosValidFrames = Differences.size();
 
+  if (Module.BeforeSharedFiles) Module.BeforeSharedFiles();
   SaveDifferences(Differences, State);
   return Differences;
 }
@@ -304,8 +305,21 @@ std::string ReportNumber(double Value, std::string_view ThousandSeparator) {
 }
 
 TCheckOutcome CheckOccultedSignal(TNocturoState& State, IPlatform& Platform, TCosModule& Module) {
+  Module.Summary = TCosSummary{};
   const TCosStatistics Statistics =
       ComputeStatistics(ReadSignalDifferences(State, Module), State.MagDrop);
+  Module.Summary = {true,
+                    State.MagDrop,
+                    Module.CosTotalFrames,
+                    Module.CosValidFrames,
+                    Module.CosAnomalyCount,
+                    Statistics.AduMean,
+                    Statistics.AduStdDev,
+                    Statistics.Threshold2Sigma,
+                    Statistics.Threshold3Sigma,
+                    Statistics.AduOcculted,
+                    Statistics.DropSigma,
+                    std::string(Statistics.Conclusion)};
   const std::string ResultsPath = BuildCosResultsPath(State.CsvFileName, Module);
 
   if (Module.CosAnomalyCount > 0) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,11 @@ struct TCosModule {
   // The latest run as numbers and as chart series.
   TCosSummary Summary;
   TCosFigure Figure;
+
+  // Called once the input has been read, before the run writes the side file and the results
+  // file, which other runs write too: a caller running several at once keeps those writes in
+  // order here.
+  std::function<void()> BeforeSharedFiles;
 };
 
 // Name of the side file written into the current working directory by every run.

@@ -204,12 +204,17 @@ struct TCtsStatistics {
   std::string DroppedNumberText;
 };
 
-TCtsStatistics ComputeStatistics(const TCtsRun& Run) {
+TCtsStatistics ComputeStatistics(const TCtsRun& Run, TCtsSummary& Summary) {
   const double DeltaMean = MeanOf(Run.CtsDeltaTimes);
   const double DeltaStdDev = SampleStdDevOf(Run.CtsDeltaTimes, DeltaMean);
   const double DeltaMax = MaxOf(Run.CtsDeltaTimes);
   const double DeltaMin = MinOf(Run.CtsDeltaTimes);
   const double Jitter3Sigma = 3 * DeltaStdDev;
+  Summary.MeanMs = DeltaMean;
+  Summary.StdDevMs = DeltaStdDev;
+  Summary.MaxMs = DeltaMax;
+  Summary.MinMs = DeltaMin;
+  Summary.Jitter3SigmaMs = Jitter3Sigma;
   return {FixedNumber(DeltaMean, 1),
           FixedNumber(DeltaStdDev, 1),
           FixedNumber(DeltaMax, 1),
@@ -380,7 +385,11 @@ std::string_view ClassifyFrame(const TNocturoState& State, TCtsRun& Run, std::st
   const double ExposureMs = static_cast<double>(State.ExposureMs);
   const double Deviation = ExposureMs - DeltaTime;
   const TCtsLabel Label = CtsLabelOf(ExposureMs, DeltaTime);
-  if (Label == TCtsLabel::Dropped) ++Run.CtsDroppedCount;
+  if (Label == TCtsLabel::Dropped) {
+    ++Run.CtsDroppedCount;
+    Run.CtsDroppedFrames.push_back(
+        {std::string(Fields.Frame), std::string(Fields.Time), DeltaTime});
+  }
   if (Label == TCtsLabel::Jitter) ++Run.CtsJitterCount;
   ++Run.CtsStatsFrames;
 
@@ -453,7 +462,15 @@ TCheckOutcome CheckTimestamps(TNocturoState& State, IPlatform& Platform, TCtsMod
   const std::string VersionText = Platform.VersionText();
 
   WalkCtsSeries(State, Run);
-  const TCtsStatistics Stats = ComputeStatistics(Run);
+  const TCtsStatistics Stats = ComputeStatistics(Run, Module.Summary);
+  Module.Summary.Computed = true;
+  Module.Summary.ExposureMs = State.ExposureMs;
+  Module.Summary.TotalFrames = Run.CtsTotalFrames;
+  Module.Summary.StatsFrames = Run.CtsStatsFrames;
+  Module.Summary.JitterCount = Run.CtsJitterCount;
+  Module.Summary.DroppedCount = Run.CtsDroppedCount;
+  Module.Summary.Anomalies = Run.CtsAnomalyCount;
+  Module.Summary.DroppedFrames = std::move(Run.CtsDroppedFrames);
 
   const std::string Path = BuildCtsResultsPath(State.CsvFileName, VersionText, Stats.JitterText,
                                                Run.CtsJitterCount, Run.CtsDroppedCount);

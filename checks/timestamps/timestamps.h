@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform.h"
 #include "state.h"
@@ -28,6 +29,7 @@ struct TCtsRun {
   std::size_t CtsAnomalyCount = 0;  // unreadable times after the first data row
   std::string CtsAnomalyLog;        // one entry per unreadable time, each ended by LF
   std::string CtsRowTexts;          // the results-file text of every data row, each ended by CR LF
+  std::vector<TCtsDroppedFrame> CtsDroppedFrames;  // the "Dropped" rows, in row order
 };
 
 // What the timestamp check keeps of its latest run, owned by the window or the runner.
