@@ -1,12 +1,15 @@
 #include "results_writer.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <vector>
+#include <random>
+#include <utility>
 
+#include "file_descriptor.h"
 #include "file_errors.h"
 
 namespace nocturo {
@@ -29,14 +32,24 @@ bool WriteAll(int Fd, std::string_view Bytes) {
   return true;
 }
 
-// Writes Text then CR LF to an open descriptor and closes it; the error text on failure.
-std::optional<std::string> WriteAndClose(int Fd, std::string_view Text) {
-  const bool Written = WriteAll(Fd, Text) && WriteAll(Fd, kCrLf);
-  const int WriteError = errno;
-  const bool Closed = ::close(Fd) == 0;
-  if (!Written) return FileErrorText(WriteError);
-  if (!Closed) return FileErrorText(errno);
-  return std::nullopt;
+// Creates a new file with a short random name in Folder ("" for the working directory): any
+// results name that fits the file-name limit can then be written through it. Created with 0666
+// so that the umask applies as to any new file.
+std::optional<std::string> CreateTemporaryBeside(const std::string& Folder, TFileDescriptor& File,
+                                                 std::string& TempPath) {
+  static constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device Random;
+  for (int Attempt = 0; Attempt < 100; ++Attempt) {
+    TempPath = Folder + ".nocturo-";
+    for (int I = 0; I < 8; ++I) TempPath += kLetters[Random() % kLetters.size()];
+    const int Fd = ::open(TempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (Fd >= 0) {
+      File.Reset(Fd);
+      return std::nullopt;
+    }
+    if (errno != EEXIST) return FileErrorText(errno);
+  }
+  return FileErrorText(EEXIST);
 }
 
 bool FileExists(const std::string& Path) {
@@ -44,10 +57,37 @@ bool FileExists(const std::string& Path) {
   return ::stat(Path.c_str(), &Info) == 0 && !S_ISDIR(Info.st_mode);
 }
 
-std::optional<std::string> AppendOnce(std::string_view Text, const std::string& Path) {
-  const int Fd = ::open(Path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  if (Fd < 0) return FileErrorText(errno);
-  return WriteAndClose(Fd, Text);
+// Adds one record at the end of an open file, as a single write under an exclusive lock: the
+// header goes in front when the file is empty, and two programs appending at once can neither
+// both write the header nor interleave their rows. A failed or short write cuts the file back
+// to its earlier size, so it never keeps a partial row.
+std::optional<std::string> AppendLocked(int Fd, std::string_view Header, std::string_view Text) {
+  while (::flock(Fd, LOCK_EX) != 0)
+    if (errno != EINTR) return FileErrorText(errno);
+  struct stat Info {};
+  if (::fstat(Fd, &Info) != 0) return FileErrorText(errno);
+  std::string Record;
+  Record.reserve(Header.size() + Text.size() + kCrLf.size());
+  if (Info.st_size == 0) Record.append(Header);
+  Record.append(Text).append(kCrLf);
+
+  ssize_t Written;
+  do {
+    Written = ::write(Fd, Record.data(), Record.size());
+  } while (Written < 0 && errno == EINTR);
+  if (Written == static_cast<ssize_t>(Record.size())) return std::nullopt;
+  // A short write sets no errno: the disk or the file-size limit stopped it.
+  const int Error = Written < 0 ? errno : ENOSPC;
+  if (Written > 0 && S_ISREG(Info.st_mode)) (void)::ftruncate(Fd, Info.st_size);
+  return FileErrorText(Error);
+}
+
+std::optional<std::string> AppendOnce(std::string_view Header, std::string_view Text,
+                                      const std::string& Path) {
+  TFileDescriptor File(::open(Path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+  if (File.Get() < 0) return FileErrorText(errno);
+  if (auto Error = AppendLocked(File.Get(), Header, Text)) return Error;
+  return File.Close();
 }
 
 }  // namespace
@@ -68,16 +108,19 @@ std::string RewriteErrorMessage(const std::string& ErrorText) {
   return "Rewrite\nFile handling error occurred. Details: " + ErrorText;
 }
 
-bool AppendResultsFile(IPlatform& Platform, std::string_view Text, const std::string& Path) {
+bool AppendResultsFile(IPlatform& Platform, std::string_view Text, const std::string& Path,
+                       std::string_view Header) {
   if (!FileExists(Path)) {
-    const int Fd = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
-    if (Fd >= 0) {
-      if (const auto Error = WriteAndClose(Fd, Text)) {
-        ::unlink(Path.c_str());  // it was ours and is incomplete: the next run starts it afresh
-        Platform.ShowPlainMessage(CreateErrorMessage(*Error));
-        return false;
-      }
-      return true;
+    TFileDescriptor File(
+        ::open(Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666));
+    if (File.Get() >= 0) {
+      // A failure leaves the new file empty rather than removing it: another program may be
+      // waiting to append to it. An empty file gets the header with the next row.
+      auto Error = AppendLocked(File.Get(), Header, Text);
+      if (!Error) Error = File.Close();
+      if (!Error) return true;
+      Platform.ShowPlainMessage(CreateErrorMessage(*Error));
+      return false;
     }
     if (errno != EEXIST) {
       Platform.ShowPlainMessage(CreateErrorMessage(FileErrorText(errno)));
@@ -86,7 +129,7 @@ bool AppendResultsFile(IPlatform& Platform, std::string_view Text, const std::st
     // Another program created it meanwhile: add to it like any existing file.
   }
   for (;;) {
-    const auto Error = AppendOnce(Text, Path);
+    const auto Error = AppendOnce(Header, Text, Path);
     if (!Error) return true;
     if (Platform.AskRetry(AppendErrorMessage(*Error), "", TMessageIcon::None) ==
         TRetryAnswer::Cancel)
@@ -110,32 +153,26 @@ bool RewriteResultsFile(IPlatform& Platform, std::string_view Text, const std::s
 std::optional<std::string> WriteFileAtomically(const std::string& Path, std::string_view Content) {
   const std::size_t Slash = Path.rfind('/');
   const std::string Folder = Slash == std::string::npos ? "" : Path.substr(0, Slash + 1);
-  const std::string Name = Slash == std::string::npos ? Path : Path.substr(Slash + 1);
-  std::string Template = Folder + "." + Name + ".XXXXXX";
-  std::vector<char> TempPath(Template.begin(), Template.end());
-  TempPath.push_back('\0');
-
-  const int Fd = ::mkstemp(TempPath.data());
-  if (Fd < 0) return FileErrorText(errno);
-  // Keep the permissions of the file being replaced; a new file gets the usual ones.
+  // A file its owner made read-only is not replaced behind their back, although the folder
+  // would let the rename through.
+  if (::faccessat(AT_FDCWD, Path.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+    return FileErrorText(errno);
+  TFileDescriptor File(-1);
+  std::string TempPath;
+  if (auto Error = CreateTemporaryBeside(Folder, File, TempPath)) return Error;
+  // Keep the permissions of the file being replaced; a new file has those the umask leaves.
   struct stat Existing {};
-  if (::stat(Path.c_str(), &Existing) == 0 && S_ISREG(Existing.st_mode)) {
-    ::fchmod(Fd, Existing.st_mode & 07777);
-  } else {
-    const mode_t Mask = ::umask(0);
-    ::umask(Mask);
-    ::fchmod(Fd, 0666 & ~Mask);
-  }
+  if (::stat(Path.c_str(), &Existing) == 0 && S_ISREG(Existing.st_mode))
+    ::fchmod(File.Get(), Existing.st_mode & 07777);
   // No fsync: the rename is what protects the earlier content from a failed write, and
   // forcing every results file to the disk would cost more than the whole check.
-  const bool Written = WriteAll(Fd, Content);
-  int Error = errno;
-  const bool Closed = ::close(Fd) == 0;
-  if (Written && !Closed) Error = errno;
-  if (!Written || !Closed || ::rename(TempPath.data(), Path.c_str()) != 0) {
-    if (Written && Closed) Error = errno;
-    ::unlink(TempPath.data());
-    return FileErrorText(Error);
+  std::optional<std::string> Error;
+  if (!WriteAll(File.Get(), Content)) Error = FileErrorText(errno);
+  if (auto Closing = File.Close(); !Error) Error = Closing;
+  if (!Error && ::rename(TempPath.c_str(), Path.c_str()) != 0) Error = FileErrorText(errno);
+  if (Error) {
+    ::unlink(TempPath.c_str());
+    return Error;
   }
   return std::nullopt;
 }

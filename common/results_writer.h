@@ -9,9 +9,12 @@
 namespace nocturo {
 
 // Adds Text and CR LF at the end of the file at Path, creating it when missing; what the file
-// already holds is never rewritten. An existing file is retried while the user answers Retry;
-// a new one that cannot be created is given up after one message. Returns true when written.
-bool AppendResultsFile(IPlatform& Platform, std::string_view Text, const std::string& Path);
+// already holds is never rewritten. Header (with its own line break) goes in front when the file
+// is new or empty. The record goes out in one write under an exclusive lock, and a failed write
+// leaves the file as it was. An existing file is retried while the user answers Retry; a new one
+// that cannot be written is given up after one message. Returns true when written.
+bool AppendResultsFile(IPlatform& Platform, std::string_view Text, const std::string& Path,
+                       std::string_view Header = {});
 
 // Replaces the content of the file at Path with Text and CR LF, atomically: the earlier content
 // stays whole until the new one is complete. Retried while the user answers Retry. Returns true

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "file_descriptor.h"
 #include "file_errors.h"
 #include "nocturo_error.h"
 
@@ -15,39 +16,35 @@ namespace nocturo {
 
 namespace {
 
-class TFileDescriptor {
- public:
-  explicit TFileDescriptor(int Fd) : Fd(Fd) {}
-  ~TFileDescriptor() {
-    if (Fd >= 0) ::close(Fd);
-  }
-  TFileDescriptor(const TFileDescriptor&) = delete;
-  TFileDescriptor& operator=(const TFileDescriptor&) = delete;
-  int Get() const { return Fd; }
-
- private:
-  int Fd;
-};
-
 [[noreturn]] void ThrowReadError(const std::string& Path, int Error) {
   throw TNocturoError("Cannot read the file \"" + Path + "\": " + FileErrorText(Error));
+}
+
+void RefuseIfNotRegular(const std::string& Path, const struct stat& Info) {
+  if (S_ISDIR(Info.st_mode)) ThrowReadError(Path, EISDIR);
+  if (!S_ISREG(Info.st_mode))
+    throw TNocturoError("Cannot read the file \"" + Path + "\": it is not a regular file.");
 }
 
 }  // namespace
 
 TTextLines TTextLines::ReadFile(const std::string& Path) {
-  TFileDescriptor File(::open(Path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (File.Get() < 0) ThrowReadError(Path, errno);
+  // Only regular files are read: a pipe would wait for a writer, a device never end, and a
+  // socket cannot be opened at all. Each is refused before it is opened, and once more after
+  // (the path may have changed in between); O_NONBLOCK keeps that opening from waiting.
   struct stat Info {};
+  if (::stat(Path.c_str(), &Info) == 0) RefuseIfNotRegular(Path, Info);
+  TFileDescriptor File(::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (File.Get() < 0) ThrowReadError(Path, errno);
   if (::fstat(File.Get(), &Info) != 0) ThrowReadError(Path, errno);
-  if (S_ISDIR(Info.st_mode)) ThrowReadError(Path, EISDIR);
+  RefuseIfNotRegular(Path, Info);
 
   TTextLines Result;
   // One byte more than the file, so that the read that finds its end needs no larger buffer.
   std::size_t Capacity = Info.st_size > 0 ? static_cast<std::size_t>(Info.st_size) + 1 : 4096;
   Result.Buffer = std::make_unique_for_overwrite<char[]>(Capacity);
   for (;;) {
-    if (Result.Size == Capacity) {  // the file grew, or it is not a regular file
+    if (Result.Size == Capacity) {  // the file grew since it was measured
       auto Larger = std::make_unique_for_overwrite<char[]>(Capacity * 2);
       std::memcpy(Larger.get(), Result.Buffer.get(), Result.Size);
       Result.Buffer = std::move(Larger);

@@ -1,6 +1,12 @@
 #include "text_lines.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "nocturo_error.h"
 #include "test_support.h"
@@ -34,6 +40,31 @@ TEST(TTextLines, ReadsAFileWhole) {
   EXPECT_EQ(Moved[1], "two");
   EXPECT_THROW(TTextLines::ReadFile((Folder.Path() / "none.csv").string()), TNocturoError);
   EXPECT_THROW(TTextLines::ReadFile(Folder.Path().string()), TNocturoError);
+}
+
+TEST(TTextLines, RefusesAtOnceWhatIsNotARegularFile) {
+  test::TTempFolder Folder;
+  const std::string Fifo = (Folder.Path() / "pipe.csv").string();
+  ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
+  const std::string Socket = (Folder.Path() / "socket.csv").string();
+  const int SocketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un Address{};
+  Address.sun_family = AF_UNIX;
+  std::snprintf(Address.sun_path, sizeof Address.sun_path, "%s", Socket.c_str());
+  const bool Bound = ::bind(SocketFd, reinterpret_cast<sockaddr*>(&Address), sizeof Address) == 0;
+
+  std::vector<std::string> Paths = {Fifo, "/dev/zero"};
+  if (Bound) Paths.push_back(Socket);
+  for (const std::string& Path : Paths) {
+    try {
+      TTextLines::ReadFile(Path);
+      ADD_FAILURE() << Path << " was read";
+    } catch (const TNocturoError& Error) {
+      EXPECT_STREQ(Error.what(),
+                   ("Cannot read the file \"" + Path + "\": it is not a regular file.").c_str());
+    }
+  }
+  ::close(SocketFd);
 }
 
 TEST(CutFields, KeepsEmptyFieldsAndTheOneAfterATrailingComma) {

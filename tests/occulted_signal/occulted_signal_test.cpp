@@ -224,6 +224,27 @@ TEST_F(OccultedSignal, CommaSeparatorQuotesEveryFieldThatHoldsAComma) {
                 "Doubtful\r\n");
 }
 
+TEST_F(OccultedSignal, AFileNameWithACommaIsQuotedWhateverTheSeparator) {
+  for (const std::string Separator : {" ", ""}) {
+    State.ThousandSeparator = Separator;
+    std::filesystem::remove(ResultsPath());
+    UseInput("run,1.csv", CosFileOfDifferences({950, 1000, 1050}));
+    Run(1);
+    EXPECT_EQ(ReadWholeFile(ResultsPath()), std::string(test::kCosResultsHeader) +
+                                                "\"run,1.csv\",1,3,1" + Separator +
+                                                "000.0,50.0,900.0,850.0,398.1,12.0,Meaningful\r\n");
+  }
+}
+
+TEST_F(OccultedSignal, AnEmptyResultsFileGetsTheHeaderWithTheRow) {
+  Folder.Write("obs/_CheckOccultSignal_Results.csv", "");  // left by a run killed after creating it
+  UseInput("run1.csv", CosFileOfDifferences({950, 1000, 1050}));
+  Run(1);
+  EXPECT_EQ(ReadWholeFile(ResultsPath()),
+            std::string(test::kCosResultsHeader) +
+                "run1.csv,1,3,1 000.0,50.0,900.0,850.0,398.1,12.0,Meaningful\r\n");
+}
+
 TEST_F(OccultedSignal, VerdictAndEdgeFigures) {
   // The equality case below rests on these two being the same double.
   ASSERT_EQ(1000.0 - 3 * 300.0, std::pow(10.0, -2.5 / 2.5) * 1000.0);

@@ -430,7 +430,8 @@ TEST_F(CheckTimestampsTest, CancelledSaveLeavesTheResultsNameAndSaysSo) {
     EXPECT_EQ(Message.Icon, TMessageIcon::Error);
     EXPECT_EQ(Message.Text,
               LfLines({"Unable to create file:", Path, "This file is used by another process.", "",
-                       "Check if this file is open.", "Close it and click OK."}));
+                       "Check if this file is open.", "Close it and click OK.",
+                       "Details: Is a directory"}));
   }
   EXPECT_EQ(State.ResultsFileName, "earlier.csv");
   EXPECT_TRUE(State.CtsReport.ends_with(
