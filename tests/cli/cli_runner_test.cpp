@@ -31,19 +31,45 @@ TEST_F(NocturoCli, RefusesWrongUsageWithStatus2) {
   const std::vector<std::string> Cases[] = {
       {},
       {"bogus", "run.csv"},
-      {"timestamps", "run.csv"},                              // missing --exposure
-      {"timestamps", "--exposure", "40"},                     // missing FILE
-      {"timestamps", "--exposure"},                           // option without its value
-      {"timestamps", "--leds", "1", "run.csv"},               // another check's option
-      {"timestamps", "--exposure", "40", "run.csv", "more"},  // a second FILE
+      {"timestamps", "run.csv"},                 // missing --exposure
+      {"timestamps", "--exposure", "40"},        // missing FILE
+      {"timestamps", "--exposure"},              // option without its value
+      {"timestamps", "--leds", "1", "run.csv"},  // another check's option
+      {"info", "run.csv", "more"},               // a second FILE for info
       {"timestamps", "--exposure", "40", "--thousands-separator", "ab", "run.csv"},
       {"acquisition-delay", "--leds", "2", "run.csv"},
+      {"info", "--json", "run.csv"},  // batch options belong to the checks
+      {"timestamps", "--exposure", "40", "--jobs", "two", "run.csv"},
+      {"timestamps", "--exposure", "40", "--jobs", "-1", "run.csv"},
+      {"timestamps", "--exposure", "40", "--json=yes", "run.csv"},
+      {"timestamps", "--exposure", "40", "--chart-size", "1600", "run.csv"},
+      {"timestamps", "--exposure", "40", "--chart-size", "0x900", "run.csv"},
+      {"timestamps", "--exposure", "40", "--chart-size", "1600x900x2", "run.csv"},
+      {"timestamps", "--exposure", "40", "--chart", "a.png", "run.csv", "run.csv"},
   };
   for (const auto& Arguments : Cases) {
     const TCliRun Result = RunCli(Arguments);
     EXPECT_EQ(Result.Exit, kExitUsage) << testing::PrintToString(Arguments);
     EXPECT_TRUE(Result.Out.empty());
     EXPECT_FALSE(Result.Err.empty());
+  }
+}
+
+// A separator that is a digit or a control character would be read into the numbers or cut the
+// rows of the results files.
+TEST_F(NocturoCli, RefusesDigitsAndControlCharactersAsThousandsSeparator) {
+  for (const std::string& Separator : std::vector<std::string>{
+           "\n", "\r", "\t", std::string(1, '\0'), "\x7F", "\xC2\x85", "0", "7"}) {
+    const TCliRun Result =
+        RunCli({"timestamps", "--exposure", "40", "--thousands-separator", Separator, "run.csv"});
+    EXPECT_EQ(Result.Exit, kExitUsage) << testing::PrintToString(Separator);
+    EXPECT_NE(Result.Err.find("--thousands-separator takes one character"), std::string::npos);
+  }
+  for (const std::string& Separator :
+       std::vector<std::string>{"", " ", ",", ".", "'", "\xC2\xA0", "\xE2\x80\xAF"}) {
+    const TCliRun Result =
+        RunCli({"timestamps", "--exposure", "40", "--thousands-separator", Separator, "run.csv"});
+    EXPECT_EQ(Result.Exit, kExitOk) << testing::PrintToString(Separator) << Result.Err;
   }
 }
 

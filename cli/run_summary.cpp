@@ -1,0 +1,141 @@
+#include "run_summary.h"
+
+#include <cmath>
+
+namespace nocturo {
+
+namespace {
+
+using json = TJson;
+
+// JSON has no not-a-number: it stands as null, and so do the infinities.
+json Number(double Value) {
+  return std::isfinite(Value) ? json(Value) : json(nullptr);
+}
+
+json CosJson(const TCosSummary& S) {
+  return {{"mag_drop", Number(S.MagDrop)},
+          {"total_frames", S.TotalFrames},
+          {"valid_frames", S.ValidFrames},
+          {"anomalies", S.Anomalies},
+          {"mean", Number(S.Mean)},
+          {"std_dev", Number(S.StdDev)},
+          {"threshold_2sigma", Number(S.Threshold2Sigma)},
+          {"threshold_3sigma", Number(S.Threshold3Sigma)},
+          {"occulted", Number(S.Occulted)},
+          {"drop_sigma", Number(S.DropSigma)},
+          {"conclusion", S.Conclusion}};
+}
+
+json CtsJson(const TCtsSummary& S) {
+  json Dropped = json::array();
+  for (const TCtsDroppedFrame& Frame : S.DroppedFrames)
+    Dropped.push_back(
+        {{"frame", Frame.Frame}, {"time", Frame.Time}, {"delta_ms", Number(Frame.DeltaMs)}});
+  return {{"exposure_ms", Number(S.ExposureMs)},
+          {"total_frames", S.TotalFrames},
+          {"stats_frames", S.StatsFrames},
+          {"mean_ms", Number(S.MeanMs)},
+          {"std_dev_ms", Number(S.StdDevMs)},
+          {"max_ms", Number(S.MaxMs)},
+          {"min_ms", Number(S.MinMs)},
+          {"jitter_3sigma_ms", Number(S.Jitter3SigmaMs)},
+          {"jitter_count", S.JitterCount},
+          {"dropped_count", S.DroppedCount},
+          {"anomalies", S.Anomalies},
+          {"dropped_frames", std::move(Dropped)}};
+}
+
+json LedJson(const TAqdLedSummary& Led) {
+  if (!Led.Error.empty()) return {{"led", Led.Led}, {"error", Led.Error}};
+  return {{"led", Led.Led},
+          {"threshold", Number(Led.Threshold)},
+          {"y", Number(Led.StartingY)},
+          {"pulses", Led.Pulses},
+          {"mean_ms", Number(Led.MeanMs)},
+          {"std_dev_ms", Number(Led.StdDevMs)},
+          {"jitter_ms", Number(Led.JitterMs)},
+          {"max_ms", Number(Led.MaxMs)},
+          {"min_ms", Number(Led.MinMs)}};
+}
+
+json AqdJson(const TAqdSummary& S) {
+  json PerLed = json::array();
+  for (const TAqdLedSummary& Led : S.PerLed) PerLed.push_back(LedJson(Led));
+  json Regression = nullptr;
+  if (S.Regressed)
+    Regression = {{"slope", Number(S.Slope)},
+                  {"intercept", Number(S.Intercept)},
+                  {"r_squared", Number(S.RSquared)}};
+  return {{"leds", S.Leds},
+          {"duration_s", Number(S.DurationS)},
+          {"exposure_ms", Number(S.ExposureMs)},
+          {"per_led", std::move(PerLed)},
+          {"regression", std::move(Regression)}};
+}
+
+constexpr std::string_view kLedFields[] = {"threshold", "y",      "pulses", "mean_ms", "std_dev_ms",
+                                           "jitter_ms", "max_ms", "min_ms", "error"};
+
+}  // namespace
+
+json SummaryJson(std::string_view Check, const TCheckModules& Modules) {
+  if (Check == "occulted-signal")
+    return Modules.Cos.Summary.Computed ? CosJson(Modules.Cos.Summary) : json(nullptr);
+  if (Check == "timestamps")
+    return Modules.Cts.Summary.Computed ? CtsJson(Modules.Cts.Summary) : json(nullptr);
+  if (Check == "acquisition-delay")
+    return Modules.Aqd.Summary.Computed ? AqdJson(Modules.Aqd.Summary) : json(nullptr);
+  return nullptr;
+}
+
+std::vector<std::string> SummaryColumns(std::string_view Check) {
+  if (Check == "occulted-signal")
+    return {"mag_drop", "total_frames", "valid_frames",     "anomalies",
+            "mean",     "std_dev",      "threshold_2sigma", "threshold_3sigma",
+            "occulted", "drop_sigma",   "conclusion"};
+  if (Check == "timestamps")
+    return {"exposure_ms",  "total_frames",  "stats_frames", "mean_ms",
+            "std_dev_ms",   "max_ms",        "min_ms",       "jitter_3sigma_ms",
+            "jitter_count", "dropped_count", "anomalies"};
+  std::vector<std::string> Columns = {"leds", "duration_s", "exposure_ms"};
+  for (int Led = 1; Led <= 3; ++Led)
+    for (const std::string_view Field : kLedFields)
+      Columns.push_back("led" + std::to_string(Led) + "_" + std::string(Field));
+  for (const char* Field : {"slope", "intercept", "r_squared"}) Columns.emplace_back(Field);
+  return Columns;
+}
+
+std::string SummaryCell(const json& Summary, const std::string& Column) {
+  if (!Summary.is_object()) return {};
+  const json* Value = nullptr;
+  if (const auto Found = Summary.find(Column); Found != Summary.end()) {
+    Value = &*Found;
+  } else if (Column.starts_with("led") && Column.size() > 5 && Column[4] == '_') {
+    // "ledN_field": the field of LED N in per_led.
+    const auto PerLed = Summary.find("per_led");
+    if (PerLed != Summary.end())
+      for (const json& Led : *PerLed)
+        if (Led.value("led", 0) == Column[3] - '0' && Led.contains(Column.substr(5)))
+          Value = &Led[Column.substr(5)];
+  } else if (const auto Regression = Summary.find("regression"); Regression != Summary.end() &&
+                                                                 Regression->is_object() &&
+                                                                 Regression->contains(Column)) {
+    Value = &(*Regression)[Column];
+  }
+  if (Value == nullptr || Value->is_null()) return {};
+  if (Value->is_string()) return Value->get<std::string>();
+  return Value->dump();
+}
+
+std::string CsvField(std::string_view Field) {
+  if (Field.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(Field);
+  std::string Quoted = "\"";
+  for (const char C : Field) {
+    if (C == '"') Quoted += '"';
+    Quoted += C;
+  }
+  return Quoted + '"';
+}
+
+}  // namespace nocturo

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check_modules.h"
+
+namespace nocturo {
+
+// JSON objects keep their fields in the order they were written.
+using TJson = nlohmann::ordered_json;
+
+// The figures of the latest run of Check ("occulted-signal", "timestamps",
+// "acquisition-delay") kept in Modules, as JSON numbers at full precision (null for
+// not-a-number); null when the run stopped before its figures.
+TJson SummaryJson(std::string_view Check, const TCheckModules& Modules);
+
+// The columns of the summary table of Check: the scalar fields of its JSON summary, a LED's
+// fields prefixed "ledN_" and the regression's fields as they are.
+std::vector<std::string> SummaryColumns(std::string_view Check);
+
+// One field of the summary table from Summary (as SummaryJson gives it): numbers as JSON writes
+// them, texts as they are, empty for null or a missing field.
+std::string SummaryCell(const TJson& Summary, const std::string& Column);
+
+// Field as a CSV field: quoted when it holds ',', '"' or a line break, '"' doubled.
+std::string CsvField(std::string_view Field);
+
+}  // namespace nocturo
