@@ -80,6 +80,10 @@ struct TPulseCase {
   std::vector<std::string> NbFrames;
 };
 
+void PrintTo(const TPulseCase& Case, std::ostream* Out) {
+  *Out << Case.Name;
+}
+
 class PulseCuts : public ::testing::TestWithParam<TPulseCase> {};
 
 TEST_P(PulseCuts, RunsOfRowsAboveTheThreshold) {
@@ -287,8 +291,14 @@ TEST(ReadStartingYTest, DecimalPointAndDecimalCommaForms) {
   for (const TCase& Case : {
            TCase{"1,OccultedStar,3.5,4.78,2.33,yes,141.7,253.0,no", 1, "253.0"},
            TCase{"2,GuidingStar,3.09,,2.32,yes,105.9,276.7,no", 2, "276.7"},
-           TCase{"1,OccultedStar,3,5,4,7,2,3,yes,141,123,5,0,no", 1, "123.5"},
+           // Decimal comma, whole numbers at StartingX: StartingY is cut into fields 10 and
+           // 11 of object 1 (which has a tolerance) and into fields 9 and 10 of the others.
+           TCase{"1,OccultedStar,3,5,4,7,2,3,yes,141,123,5,no", 1, "123.5"},
            TCase{"3,GuidingStar,3,5,,2,3,yes,105,123,5,no", 3, "123.5"},
+           // Decimal comma as Tangra 3.7 writes it: StartingX is cut in two as well, and
+           // StartingY stands one field later.
+           TCase{"1,OccultedStar,3,09,4,78,2,33,yes,141,7,253,0,no", 1, "253.0"},
+           TCase{"2,GuidingStar,3,09,,2,32,yes,105,9,276,7,no", 2, "276.7"},
            TCase{"", 2, "."},  // a missing object line: nothing to read
        }) {
     TNocturoState State;
@@ -330,6 +340,15 @@ struct TDelayCase {
   std::int64_t StartMs;
 };
 
+std::string CaseName(const TDelayCase& Case) {
+  return "Delay" + std::to_string(static_cast<int>(Case.DelayMs)) + "msNoise" +
+         std::to_string(Case.Noise);
+}
+
+void PrintTo(const TDelayCase& Case, std::ostream* Out) {
+  *Out << CaseName(Case) << " from " << test::TangraTime(Case.StartMs);
+}
+
 class MeasuredDelay : public ::testing::TestWithParam<TDelayCase> {};
 
 TEST_P(MeasuredDelay, ComesBack) {
@@ -362,7 +381,8 @@ INSTANTIATE_TEST_SUITE_P(
     Delays, MeasuredDelay,
     ::testing::Values(TDelayCase{0, 0, kEightPm}, TDelayCase{8, 0, kEightPm + 7},
                       TDelayCase{23, 0, kEightPm + 13}, TDelayCase{37, 0, kEightPm + 500},
-                      TDelayCase{12, 20, kEightPm + 3}, TDelayCase{30, 60, kEightPm + 21}));
+                      TDelayCase{12, 20, kEightPm + 3}, TDelayCase{30, 60, kEightPm + 21}),
+    [](const auto& Info) { return CaseName(Info.param); });
 
 }  // namespace
 }  // namespace nocturo

@@ -44,6 +44,10 @@ struct TCheckCase {
   const char* Exposure;  // as the message and the report print it
 };
 
+void PrintTo(const TCheckCase& Case, std::ostream* Out) {
+  *Out << Case.Name;
+}
+
 class RecordingChecks : public ::testing::TestWithParam<TCheckCase> {};
 
 TEST_P(RecordingChecks, BordersOfDurationAndExposure) {

@@ -15,6 +15,10 @@ struct TRegressionCase {
   const char* RSquared;
 };
 
+void PrintTo(const TRegressionCase& Case, std::ostream* Out) {
+  *Out << Case.Name;
+}
+
 class Regression : public ::testing::TestWithParam<TRegressionCase> {};
 
 TEST_P(Regression, SlopeInterceptAndRSquared) {
