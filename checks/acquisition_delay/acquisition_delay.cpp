@@ -2,10 +2,12 @@
 // three LEDs, then the results file and the report.
 #include "acquisition_delay.h"
 
+#include <limits>
 #include <optional>
 
 #include "line_joiner.h"
 #include "number_forms.h"
+#include "parsers.h"
 #include "paths.h"
 #include "results_writer.h"
 #include "time_utils.h"
@@ -32,6 +34,29 @@ class TRecordingRelease {
  private:
   TAqdModule& Module;
 };
+
+// The frame number of every data row, for the chart: one that cannot be read follows the
+// previous row's.
+std::vector<double> FigureFrames(const TNocturoState& State,
+                                 const std::vector<std::string_view>& Rows) {
+  std::vector<double> Frames;
+  Frames.reserve(Rows.size());
+  double Frame = -1;
+  for (const std::string_view Row : Rows) {
+    const auto Number = DecimalParse(Row.substr(0, Row.find(',')), State.ThousandSeparator);
+    Frame = Number ? *Number : Frame + 1;
+    Frames.push_back(Frame);
+  }
+  return Frames;
+}
+
+// Starts the chart series of a run that passed the recording checks: the frame numbers and the
+// origin of the pulse times. The LEDs add the rest as they are analysed.
+void StartFigure(const TNocturoState& State, TAqdModule& Module, std::vector<double>& Frames) {
+  Frames = FigureFrames(State, Module.AqdDataLines);
+  const double First = TimeToSeconds(FieldAt(Module.AqdDataLines.front(), 1));
+  Module.Figure.FirstRowSeconds = First == -1 ? std::numeric_limits<double>::quiet_NaN() : First;
+}
 
 std::string AqdHeaderLine(char LF) {
   return "Signal" + Pad("Threshold", 10) + Pad("Y", 6) + Pad("Mean", 9) + Pad("Std.Dev", 10) +
@@ -109,6 +134,8 @@ std::string Pad(std::string_view Text, std::size_t Width) {
 TCheckOutcome ComputeAcquisitionDelay(TNocturoState& State, IPlatform& Platform,
                                       TAqdModule& Module) {
   Module.Summary = TAqdSummary{};
+  Module.Figure = TAqdFigure{};
+  if (Module.KeepFigure) Module.Figure.FileName = FileNameOf(State.CsvFileName);
   // A count typed into the LED list: ask again rather than analyse a guess.
   if (State.NbLED != 1 && State.NbLED != 3) {
     Platform.ShowMessageBox(std::string(kChooseLedCountText), "", TMessageIcon::Warning);
@@ -136,7 +163,17 @@ TCheckOutcome ComputeAcquisitionDelay(TNocturoState& State, IPlatform& Platform,
   TLedResults Leds;
   bool AllSucceeded = true;
   std::vector<TLedColumn> Columns = LedColumns(State, Module.AqdDataLines, State.NbLED);
+  std::vector<double> FigureFrames;
+  if (Module.KeepFigure) StartFigure(State, Module, FigureFrames);
   for (int Led = 1; Led <= State.NbLED; ++Led) {
+    if (Module.KeepFigure) {
+      // AnalyseLed fills in the threshold and the pulses of the entry it finds here.
+      TAqdLedFigure LedFigure;
+      LedFigure.Led = Led;
+      LedFigure.Frames = FigureFrames;
+      LedFigure.Signal = Columns[static_cast<std::size_t>(Led - 1)].Values;
+      Module.Figure.Leds.push_back(std::move(LedFigure));
+    }
     AllSucceeded = AnalyseLed(State, Module, Module.AqdDataLines, Led,
                               std::move(Columns[static_cast<std::size_t>(Led - 1)])) &&
                    AllSucceeded;
@@ -151,6 +188,16 @@ TCheckOutcome ComputeAcquisitionDelay(TNocturoState& State, IPlatform& Platform,
     Module.Summary.RSquared = Leds.Regression->R * Leds.Regression->R;
   }
   Module.Summary.Computed = true;
+  if (Module.KeepFigure && State.NbLED == 3) {
+    for (const TRecRegLin& Point : Module.RegLinPoints) {
+      Module.Figure.LineY.push_back(Point.StartingY);
+      Module.Figure.MeanDelayMs.push_back(Point.Mean);
+    }
+    if (Leds.Regression) {
+      Module.Figure.Slope = Leds.Regression->Slope;
+      Module.Figure.Intercept = Leds.Regression->Intercept;
+    }
+  }
 
   Module.AqdResultsText = ResultsText(State, Module, Version, Leds);
   const bool Saved = RewriteResultsFile(Platform, Module.AqdResultsText, Module.AqdFileName);

@@ -86,6 +86,7 @@ struct TAqdModule {
   // The latest run as numbers and as chart series.
   TAqdSummary Summary;
   TAqdFigure Figure;
+  bool KeepFigure = true;  // off only to measure what keeping the figure costs
 };
 
 // ---- Loading and checking the recording ----

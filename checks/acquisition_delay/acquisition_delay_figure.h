@@ -30,8 +30,13 @@ struct TAqdLedFigure {
 };
 
 // The series a chart of one acquisition-delay run draws.
+// Frame numbers are read from the rows' first field; one that cannot be read follows the previous
+// row's (the first row's counts as 0), so the points stay in row order.
 struct TAqdFigure {
   std::string FileName;  // the input's file name, without its folder
+  // Time of day of the first data row in seconds, the origin of PulseTimes (not-a-number when
+  // it cannot be read).
+  double FirstRowSeconds = std::numeric_limits<double>::quiet_NaN();
   std::vector<TAqdLedFigure> Leds;
   // With three LEDs: the mean delay of each LED that succeeded against its image line, and
   // the fitted line (not-a-number when no regression was made).

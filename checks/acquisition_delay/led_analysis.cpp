@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <stdexcept>
 
 #include "acquisition_delay.h"
@@ -72,6 +73,7 @@ std::vector<TPulse> CutPulses(const TArrayOfDouble& Values, double Threshold) {
 
 // What a pulse's first row tells of the time the pulse began.
 struct TPulseTiming {
+  double Seconds = 0;  // time of day of the first frame's stamp; -1 when unreadable
   double FirstMs = 0;  // milliseconds of light in the first frame
   double StampTime = 0;
   double WholeSecond = 0;
@@ -82,7 +84,8 @@ struct TPulseTiming {
 TPulseTiming Timing(const TPulse& Pulse, std::string_view Time) {
   TPulseTiming T;
   T.FirstMs = Pulse.FirstValue / Pulse.Total * 100;
-  T.StampTime = TimeToSeconds(Time) + 0.02;
+  T.Seconds = TimeToSeconds(Time);
+  T.StampTime = T.Seconds + 0.02;
   // A whole number of seconds; adding zero turns the negative zero of an unreadable time into 0.
   T.WholeSecond = std::trunc(T.StampTime) + 0.0;
   T.LitTime = T.FirstMs / 1000 + T.WholeSecond;
@@ -117,6 +120,34 @@ std::string PulseLine(std::string_view Row, int Led, const TPulse& Pulse) {
   return Line;
 }
 
+// The chart series of the LED, when the run keeps them.
+TAqdLedFigure* LedFigure(TAqdModule& Module, int Led) {
+  if (!Module.KeepFigure) return nullptr;
+  for (TAqdLedFigure& Figure : Module.Figure.Leds)
+    if (Figure.Led == Led) return &Figure;
+  return nullptr;
+}
+
+// Where a pulse stands in the recording: seconds from its first data row, across midnight.
+double SecondsIntoRecording(const TAqdFigure& Figure, double Seconds) {
+  if (Seconds == -1) return std::numeric_limits<double>::quiet_NaN();
+  const double Elapsed = Seconds - Figure.FirstRowSeconds;
+  return Elapsed < 0 ? Elapsed + 86400 : Elapsed;
+}
+
+// The pulses of a successful attempt, and the time and delay of every kept one, for the chart.
+void AddPulseFigures(TAqdModule& Module, int Led, double Threshold, const TPulse& Pulse, bool Kept,
+                     double Seconds, double Delay) {
+  TAqdLedFigure* const Figure = LedFigure(Module, Led);
+  if (!Figure || Pulse.Start + Pulse.NbFrames > Figure->Frames.size()) return;
+  Figure->Threshold = Threshold;
+  Figure->Pulses.push_back(
+      {Figure->Frames[Pulse.Start], Figure->Frames[Pulse.Start + Pulse.NbFrames - 1], Kept});
+  if (!Kept) return;
+  Figure->PulseTimes.push_back(SecondsIntoRecording(Module.Figure, Seconds));
+  Figure->PulseDelaysMs.push_back(Delay);
+}
+
 void SetErrorLines(TAqdModule& Module, int Led) {
   const std::string LedText = Decimal(static_cast<std::size_t>(Led));
   Module.LedReportLine = Pad(LedText, 3) + "    " + std::string(kThresholdTooLowText);
@@ -124,6 +155,9 @@ void SetErrorLines(TAqdModule& Module, int Led) {
   TAqdLedSummary Failed;
   Failed.Led = Led;
   Failed.Error = kThresholdTooLowText;
+  if (TAqdLedFigure* const Figure = LedFigure(Module, Led)) {
+    Figure->Error = kThresholdTooLowText;
+  }
   Module.Summary.PerLed.push_back(std::move(Failed));
 }
 
@@ -151,6 +185,9 @@ bool RunAttempt(const TNocturoState& State, TAqdModule& Module,
   for (std::size_t I = 0; I < Pulses.size(); ++I) {
     const TPulseTiming T = Timing(Pulses[I], FieldAt(Rows[Pulses[I].Start], 1));
     if (Inner(I)) Delays.push_back(DelayAsWritten(T.Delay, State.ThousandSeparator));
+    if (Module.KeepFigure)
+      AddPulseFigures(Module, Led, Threshold, Pulses[I], Inner(I), T.Seconds,
+                      Inner(I) ? Delays.back() : 0);
   }
 
   const TDelayStats Stats = DelayStats(Delays);

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <filesystem>
 
 #include "file_errors.h"
@@ -246,6 +247,14 @@ TArrayOfDouble ReadSignalDifferences(const TNocturoState& State, TCosModule& Mod
 
   TArrayOfDouble Differences;
   Differences.reserve(Module.CosTotalFrames);
+  Module.Figure = TCosFigure{};
+  TCosFigure* const Figure = Module.KeepFigure ? &Module.Figure : nullptr;
+  double FigureFrame = -1;
+  if (Figure) {
+    Figure->FileName = FileNameOf(State.CsvFileName);
+    Figure->Frames.reserve(Module.CosTotalFrames);
+    Figure->Values.reserve(Module.CosTotalFrames);
+  }
   const auto LogAnomaly = [&Module, &State](std::string_view Frame, std::string_view What,
                                             std::string_view Text) {
     Module.CosAnomalyLog.append("Frame ")
@@ -269,6 +278,14 @@ TArrayOfDouble ReadSignalDifferences(const TNocturoState& State, TCosModule& Mod
       Differences.push_back(*Signal - *Background);
     } else {
       ++Module.CosAnomalyCount;
+    }
+    if (Figure) {
+      // An unreadable frame number follows the previous row's, so the points stay in file order.
+      const auto FrameNumber = DecimalParse(Frame, State.ThousandSeparator);
+      FigureFrame = FrameNumber ? *FrameNumber : FigureFrame + 1;
+      Figure->Frames.push_back(FigureFrame);
+      Figure->Values.push_back(Signal && Background ? Differences.back()
+                                                    : std::numeric_limits<double>::quiet_NaN());
     }
   }
   Module.CosValidFrames = Differences.size();
@@ -320,6 +337,13 @@ TCheckOutcome CheckOccultedSignal(TNocturoState& State, IPlatform& Platform, TCo
                     Statistics.AduOcculted,
                     Statistics.DropSigma,
                     std::string(Statistics.Conclusion)};
+  if (Module.KeepFigure) {
+    Module.Figure.MagDrop = State.MagDrop;
+    Module.Figure.Mean = Statistics.AduMean;
+    Module.Figure.Threshold2Sigma = Statistics.Threshold2Sigma;
+    Module.Figure.Threshold3Sigma = Statistics.Threshold3Sigma;
+    Module.Figure.Occulted = Statistics.AduOcculted;
+  }
   const std::string ResultsPath = BuildCosResultsPath(State.CsvFileName, Module);
 
   if (Module.CosAnomalyCount > 0) {

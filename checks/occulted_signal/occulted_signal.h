@@ -25,6 +25,7 @@ struct TCosModule {
   // The latest run as numbers and as chart series.
   TCosSummary Summary;
   TCosFigure Figure;
+  bool KeepFigure = true;  // off only to measure what keeping the figure costs
 
   // Called once the input has been read, before the run writes the side file and the results
   // file, which other runs write too: a caller running several at once keeps those writes in

@@ -9,6 +9,7 @@
 #include "line_joiner.h"
 #include "nocturo_error.h"
 #include "number_forms.h"
+#include "parsers.h"
 #include "paths.h"
 #include "results_writer.h"
 #include "time_utils.h"
@@ -59,6 +60,26 @@ std::string_view LabelText(TCtsLabel Label) {
       break;
   }
   return {};
+}
+
+// The frame number of a row as the chart places it: a number that cannot be read follows the
+// previous row's, so the points stay in row order.
+double NextFigureFrame(const TNocturoState& State, TCtsRun& Run, std::string_view FrameText) {
+  const auto Frame = DecimalParse(FrameText, State.ThousandSeparator);
+  Run.FigureFrame = Frame ? *Frame : Run.FigureFrame + 1;
+  return Run.FigureFrame;
+}
+
+TCtsFigureLabel FigureLabelOf(TCtsLabel Label) {
+  switch (Label) {
+    case TCtsLabel::Jitter:
+      return TCtsFigureLabel::Jitter;
+    case TCtsLabel::Dropped:
+      return TCtsFigureLabel::Dropped;
+    case TCtsLabel::None:
+      break;
+  }
+  return TCtsFigureLabel::None;
 }
 
 // Names the line of a time out of range.
@@ -364,8 +385,10 @@ TCtsLabel CtsLabelOf(double ExposureMs, double DeltaTime) {
 std::string_view ClassifyFrame(const TNocturoState& State, TCtsRun& Run, std::string_view Row,
                                double PreviousReferenceTime) {
   const TRowFields Fields = RowFieldsOf(Row);
+  const double FigureFrame = Run.Figure ? NextFigureFrame(State, Run, Fields.Frame) : 0;
   const double Seconds = TimeToSeconds(Fields.Time);
   if (Seconds == -1) {
+    if (Run.Figure) Run.Figure->UnreadableFrames.push_back(FigureFrame);
     Run.CtsAnomalyLog.append("Frame ").append(Fields.Frame).append(":--").append(Fields.Time);
     Run.CtsAnomalyLog.append("--Time(UT) anomalie.").append(1, State.LF);
     ++Run.CtsAnomalyCount;
@@ -392,6 +415,11 @@ std::string_view ClassifyFrame(const TNocturoState& State, TCtsRun& Run, std::st
   }
   if (Label == TCtsLabel::Jitter) ++Run.CtsJitterCount;
   ++Run.CtsStatsFrames;
+  if (Run.Figure) {
+    Run.Figure->Frames.push_back(FigureFrame);
+    Run.Figure->DeltaMs.push_back(DeltaTime);
+    Run.Figure->Labels.push_back(FigureLabelOf(Label));
+  }
 
   TRowComposer Text(Run.CtsRowTexts);
   Text.Text(Fields.Frame).Char(',').Text(Fields.Time).Char(',').Seconds(Seconds);
@@ -409,8 +437,15 @@ void WalkCtsSeries(const TNocturoState& State, TCtsRun& Run) {
   Run.CtsRowTexts.reserve(RowTextsCapacity(Run));
 
   const TRowFields First = RowFieldsOf(Run.CtsCsvLines[FirstRow]);
+  if (Run.Figure) {
+    Run.Figure->Frames.reserve(Run.CtsTotalFrames - 1);
+    Run.Figure->DeltaMs.reserve(Run.CtsTotalFrames - 1);
+    Run.Figure->Labels.reserve(Run.CtsTotalFrames - 1);
+    NextFigureFrame(State, Run, First.Frame);
+  }
   const double Seconds = RowSeconds(First.Time, FirstRow);
   if (Seconds == -1) {
+    if (Run.Figure) Run.Figure->UnreadableFrames.push_back(Run.FigureFrame);
     Run.CtsAnomalyLog.append("Frame ").append(DecimalText(FirstRow));
     Run.CtsAnomalyLog.append(" Error Time(UT)").append(1, State.LF);
     AddUnreadableRow(Run, First, "Error Time(UT)");
@@ -454,8 +489,15 @@ TCheckOutcome CheckTimestamps(TNocturoState& State, IPlatform& Platform) {
 }
 
 TCheckOutcome CheckTimestamps(TNocturoState& State, IPlatform& Platform, TCtsModule& Module) {
+  const bool KeepFigure = Module.KeepFigure;
   Module = TCtsModule{};
+  Module.KeepFigure = KeepFigure;
   TCtsRun Run;
+  if (KeepFigure) {
+    Module.Figure.FileName = FileNameOf(State.CsvFileName);
+    Module.Figure.ExposureMs = static_cast<double>(State.ExposureMs);
+    Run.Figure = &Module.Figure;
+  }
   Run.CtsCsvLines = TTextLines::ReadFile(State.CsvFileName);
   Run.CtsLineCount = Run.CtsCsvLines.size();
   const std::string CameraName = GetCameraName(Run.CtsCsvLines);

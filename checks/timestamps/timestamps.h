@@ -29,6 +29,8 @@ struct TCtsRun {
   std::size_t CtsAnomalyCount = 0;  // unreadable times after the first data row
   std::string CtsAnomalyLog;        // one entry per unreadable time, each ended by LF
   std::string CtsRowTexts;          // the results-file text of every data row, each ended by CR LF
+  TCtsFigure* Figure = nullptr;     // the chart series to fill as the rows are walked, if any
+  double FigureFrame = -1;          // frame number of the latest row, as the chart places it
   std::vector<TCtsDroppedFrame> CtsDroppedFrames;  // the "Dropped" rows, in row order
 };
 
@@ -36,6 +38,7 @@ struct TCtsRun {
 struct TCtsModule {
   TCtsSummary Summary;
   TCtsFigure Figure;
+  bool KeepFigure = true;  // off only to measure what keeping the figure costs
 };
 
 // How an interval compares with the exposure.
