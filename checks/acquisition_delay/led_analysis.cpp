@@ -309,10 +309,12 @@ std::string ReadStartingY(const TNocturoState& State, const TAqdModule& Module, 
   const std::string_view Line = Index < Module.AqdLines.size() ? Module.AqdLines[Index] : "";
   const std::vector<std::string_view> Fields = CutFields(Line);
   // A '.' in the aperture means the numbers use a decimal point; otherwise every number was cut
-  // in two at its decimal comma, and StartingY is put together again.
+  // in two at its decimal comma, and StartingY is put together again. Its two halves are the
+  // fields before the last one ("..., StartingY, Fixed"): counting from the front would depend
+  // on how many decimal numbers come before it, which differs between objects and exports.
   if (FieldOrEmpty(Fields, 2).find('.') != std::string_view::npos)
     return std::string(FieldOrEmpty(Fields, 7));
-  const std::size_t Whole = Led == 1 ? 10 : 9;
+  const std::size_t Whole = Fields.size() >= 3 ? Fields.size() - 3 : Fields.size();
   return std::string(FieldOrEmpty(Fields, Whole)) + "." +
          std::string(FieldOrEmpty(Fields, Whole + 1));
 }

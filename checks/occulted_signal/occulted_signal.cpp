@@ -1,17 +1,11 @@
 #include "occulted_signal.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <filesystem>
 
-#include "file_errors.h"
 #include "line_joiner.h"
 #include "nocturo_error.h"
 #include "number_forms.h"
@@ -94,28 +88,11 @@ struct TCosStatistics {
   std::string_view Conclusion;
 };
 
-// Replaces the file at Path with Content; throws naming the file when that fails.
+// Replaces the file at Path with Content through a temporary file and a rename, so that an
+// interrupted run never leaves it empty; throws naming the file when that fails.
 void WriteWholeFile(const std::string& Path, std::string_view Content) {
-  const auto Fail = [&Path](int Error) {
-    throw TNocturoError("Cannot write the file \"" + Path + "\": " + FileErrorText(Error));
-  };
-  // A fresh file rather than the old one truncated: ext4 and others push a truncated and
-  // rewritten file to disk at close, which would cost more than reading the whole input.
-  // Should the old file refuse to go, the opening below reports why.
-  ::unlink(Path.c_str());
-  const int Fd = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (Fd < 0) Fail(errno);
-  while (!Content.empty()) {
-    const ssize_t Written = ::write(Fd, Content.data(), Content.size());
-    if (Written < 0) {
-      if (errno == EINTR) continue;
-      const int Error = errno;
-      ::close(Fd);
-      Fail(Error);
-    }
-    Content.remove_prefix(static_cast<std::size_t>(Written));
-  }
-  if (::close(Fd) != 0) Fail(errno);
+  if (const auto Error = WriteFileAtomically(Path, Content))
+    throw TNocturoError("Cannot write the file \"" + Path + "\": " + *Error);
 }
 
 TCosStatistics ComputeStatistics(const TArrayOfDouble& Differences, double MagDrop) {
@@ -201,11 +178,12 @@ std::string CleanReport(const TNocturoState& State, const TCosModule& Module,
   return Report.Take();
 }
 
-// One field of the results row. With ',' as thousands separator the grouped numbers (and a file
-// name) may hold commas: such a field is quoted, so a spreadsheet still sees ten columns.
-void AppendRowField(std::string& Row, std::string_view Field, bool QuoteCommas) {
+// One field of the results row. A field holding ',' or '"' (a grouped number with ',' as
+// thousands separator, a file name such as "run,1.csv") is quoted, so a spreadsheet still sees
+// ten columns.
+void AppendRowField(std::string& Row, std::string_view Field) {
   if (!Row.empty()) Row += ',';
-  if (!QuoteCommas || Field.find(',') == std::string_view::npos) {
+  if (Field.find_first_of(",\"") == std::string_view::npos) {
     Row.append(Field);
     return;
   }
@@ -219,18 +197,17 @@ void AppendRowField(std::string& Row, std::string_view Field, bool QuoteCommas) 
 
 std::string ResultsRow(const TNocturoState& State, const TCosModule& Module,
                        const TCosStatistics& S) {
-  const bool QuoteCommas = State.ThousandSeparator == ",";
   const auto Grouped = [&State](double Value) {
     return GroupedNumber(Value, 1, State.ThousandSeparator);
   };
   std::string Row;
-  AppendRowField(Row, Module.CosInputFileName, QuoteCommas);
-  AppendRowField(Row, GeneralNumber(State.MagDrop), QuoteCommas);
-  AppendRowField(Row, DecimalText(Module.CosValidFrames), QuoteCommas);
+  AppendRowField(Row, Module.CosInputFileName);
+  AppendRowField(Row, GeneralNumber(State.MagDrop));
+  AppendRowField(Row, DecimalText(Module.CosValidFrames));
   for (const double Value :
        {S.AduMean, S.AduStdDev, S.Threshold2Sigma, S.Threshold3Sigma, S.AduOcculted, S.DropSigma})
-    AppendRowField(Row, Grouped(Value), QuoteCommas);
-  AppendRowField(Row, S.Conclusion, QuoteCommas);
+    AppendRowField(Row, Grouped(Value));
+  AppendRowField(Row, S.Conclusion);
   return Row;
 }
 
@@ -351,12 +328,9 @@ TCheckOutcome CheckOccultedSignal(TNocturoState& State, IPlatform& Platform, TCo
     return TCheckOutcome::Completed;
   }
 
-  std::string Text;
-  std::error_code Ignored;
-  if (!std::filesystem::exists(ResultsPath, Ignored))
-    Text.append(kResultsHeader).append(State.CRLF);
-  Text.append(ResultsRow(State, Module, Statistics));
-  const bool Saved = AppendResultsFile(Platform, Text, ResultsPath);
+  const std::string Header = std::string(kResultsHeader).append(State.CRLF);
+  const bool Saved =
+      AppendResultsFile(Platform, ResultsRow(State, Module, Statistics), ResultsPath, Header);
   // The report tells what happened to the row; a row not written leaves ResultsFileName alone.
   State.CosReport = CleanReport(State, Module, Statistics, ResultsPath, Saved);
   if (!Saved) return TCheckOutcome::ResultsNotSaved;

@@ -277,11 +277,13 @@ std::string BuildResultsContent(const TNocturoState& State, TCtsRun& Run,
   return Content;
 }
 
-std::string SaveErrorText(char LF, const std::string& Path) {
+// The message keeps its usual wording and names the real reason on a last line.
+std::string SaveErrorText(char LF, const std::string& Path, const std::string& Reason) {
   std::string Text = "Unable to create file:";
   Text.append(1, LF).append(Path).append(1, LF);
   Text.append("This file is used by another process.").append(2, LF);
   Text.append("Check if this file is open.").append(1, LF).append("Close it and click OK.");
+  Text.append(1, LF).append("Details: ").append(Reason);
   return Text;
 }
 
@@ -289,9 +291,10 @@ std::string SaveErrorText(char LF, const std::string& Path) {
 bool SaveCtsResults(const TNocturoState& State, IPlatform& Platform, const std::string& Path,
                     std::string_view Content) {
   for (;;) {
-    if (!WriteFileAtomically(Path, Content)) return true;
-    if (Platform.AskRetry(SaveErrorText(State.LF, Path), "File error", TMessageIcon::Error) ==
-        TRetryAnswer::Cancel)
+    const auto Error = WriteFileAtomically(Path, Content);
+    if (!Error) return true;
+    if (Platform.AskRetry(SaveErrorText(State.LF, Path, *Error), "File error",
+                          TMessageIcon::Error) == TRetryAnswer::Cancel)
       return false;
   }
 }
