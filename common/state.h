@@ -4,9 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "nocturo_version.h"
+
 namespace nocturo {
 
-inline constexpr std::string_view kVersionText = "0.9.9.0";
+inline constexpr std::string_view kVersionText = NOCTURO_VERSION_TEXT;
 
 // Everything one analysis needs, shared by the window, the header scan and the checks.
 // Line numbers and counters are full width: files of 65,536 lines and more never wrap.

@@ -5,7 +5,15 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 cmake --preset release
-cmake --build --preset release -j "$(nproc)"
+# Only what is started: the window, the runner, the chart program they hand figures to, and the
+# guides. scripts/test.sh builds the rest.
+targets=(nocturo-cli)
+for target in nocturo nocturo-chart nocturo_help_guides; do
+  if cmake --build --preset release --target help | grep -q "^$target:"; then
+    targets+=("$target")
+  fi
+done
+cmake --build --preset release -j "$(nproc)" --target "${targets[@]}"
 if [ -x build/release/bin/nocturo ]; then
   exec build/release/bin/nocturo "$@"
 fi

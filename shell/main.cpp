@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QIcon>
 
 #include "main_window.h"
 
@@ -8,6 +9,8 @@ int main(int argc, char** argv) {
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
       Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
   QApplication Application(argc, argv);
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/nocturo.svg")));
+  QGuiApplication::setDesktopFileName(QStringLiteral(NOCTURO_APP_ID));
   nocturo::TfMain fMain;
   fMain.show();
   return Application.exec();

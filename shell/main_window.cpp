@@ -61,6 +61,7 @@ TfMain::TfMain(double ScreenDpi, QWidget* Parent)
     : QWidget(Parent), Ui(std::make_unique<Ui::TfMain>()) {
   InstallFontSubstitutes();
   Ui->setupUi(this);
+  Ui->NCversion->setText(FromUtf8(kVersionText));
   QFont FormFont = font();
   FormFont.setStyleHint(QFont::SansSerif);
   setFont(FormFont);
