@@ -1,0 +1,116 @@
+#include "chart_window.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "chart_export.h"
+#include "chart_plot.h"
+
+namespace nocturo::charts {
+
+namespace {
+
+const QString kExportFilters =
+    QStringLiteral("PNG image (*.png);;PDF document (*.pdf);;SVG drawing (*.svg)");
+
+QString AskWithDialog(QWidget* Parent, const QString& Suggested) {
+  QString Filter;
+  QString Path = QFileDialog::getSaveFileName(Parent, QStringLiteral("Export Chart"), Suggested,
+                                              kExportFilters, &Filter);
+  // A name typed without an extension takes the one of the chosen filter.
+  if (!Path.isEmpty() && !ChartFormatOf(Path)) {
+    const qsizetype Star = Filter.indexOf(QLatin1String("*."));
+    Path += Star >= 0 ? Filter.mid(Star + 1, 4) : QStringLiteral(".png");
+  }
+  return Path;
+}
+
+}  // namespace
+
+TChartWindow::TChartWindow(const TChartFigure& Figure, const QString& Title,
+                           const QString& ExportStem, QWidget* Parent)
+    : QMainWindow(Parent, Qt::Window), ExportStem(ExportStem), AskExportPath(AskWithDialog) {
+  setObjectName(QStringLiteral("fChart"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(QStringLiteral("Nocturo Chart – %1").arg(Title));
+
+  ChartPlot = new TChartPlot(this);
+  ChartPlot->setObjectName(QStringLiteral("chartPlot"));
+  ChartPlot->ShowFigure(Figure, Title);
+  ChartPlot->setMouseTracking(true);
+  ChartPlot->installEventFilter(this);
+  setCentralWidget(ChartPlot);
+
+  QToolBar* Tools = addToolBar(QStringLiteral("Chart"));
+  Tools->setObjectName(QStringLiteral("tbChart"));
+  Tools->setMovable(false);
+  QAction* actExport = Tools->addAction(QStringLiteral("Export…"), this, &TChartWindow::Export);
+  actExport->setObjectName(QStringLiteral("actExport"));
+  actExport->setShortcut(QKeySequence::Save);
+  actZoomBox = Tools->addAction(QStringLiteral("Zoom to Rectangle"));
+  actZoomBox->setObjectName(QStringLiteral("actZoomBox"));
+  actZoomBox->setCheckable(true);
+  actZoomBox->setToolTip(
+      QStringLiteral("Drag a rectangle to zoom into it (or hold Ctrl while dragging)"));
+  QAction* actReset =
+      Tools->addAction(QStringLiteral("Reset View"), ChartPlot, &TChartPlot::ResetView);
+  actReset->setObjectName(QStringLiteral("actResetView"));
+  actReset->setToolTip(QStringLiteral("Back to the whole chart (or double click the chart)"));
+
+  lblReadout = new QLabel(this);
+  lblReadout->setObjectName(QStringLiteral("lblReadout"));
+  lblReadout->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  statusBar()->addWidget(lblReadout, 1);
+  statusBar()->addPermanentWidget(new QLabel(
+      QStringLiteral(
+          "Wheel: zoom · Drag: pan · Ctrl+drag: zoom to rectangle · Double click: reset"),
+      this));
+
+  connect(ChartPlot, &QCustomPlot::mouseMove, this, &TChartWindow::ShowReadout);
+  connect(ChartPlot, &QCustomPlot::mouseDoubleClick, ChartPlot, &TChartPlot::ResetView);
+  resize(1280, 760);
+}
+
+QString TChartWindow::Readout() const {
+  return lblReadout->text();
+}
+
+// The rubber band is chosen at the press: with the toggle on, or with Ctrl held.
+bool TChartWindow::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == ChartPlot && Event->type() == QEvent::MouseButtonPress) {
+    const auto* Press = static_cast<QMouseEvent*>(Event);
+    const bool Box = actZoomBox->isChecked() || (Press->modifiers() & Qt::ControlModifier);
+    ChartPlot->setSelectionRectMode(Box ? QCP::srmZoom : QCP::srmNone);
+  }
+  return QMainWindow::eventFilter(Watched, Event);
+}
+
+void TChartWindow::ShowReadout(QMouseEvent* Event) {
+  lblReadout->setText(ChartPlot->ReadoutAt(Event->position()));
+}
+
+void TChartWindow::Export() {
+  const QString Path = AskExportPath(this, ExportStem + QStringLiteral(".png"));
+  if (!Path.isEmpty()) ExportTo(Path);
+}
+
+QString TChartWindow::ExportTo(const QString& Path) {
+  const QString Error = ExportChart(*ChartPlot, Path, std::max(ChartPlot->width(), 640),
+                                    std::max(ChartPlot->height(), 360));
+  if (!Error.isEmpty()) {
+    // Shown without blocking: the chart stays usable behind it.
+    auto* Box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Export Chart"), Error,
+                                QMessageBox::Ok, this);
+    Box->setObjectName(QStringLiteral("boxExportFailed"));
+    Box->setAttribute(Qt::WA_DeleteOnClose);
+    Box->open();
+  }
+  return Error;
+}
+
+}  // namespace nocturo::charts

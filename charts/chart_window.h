@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <functional>
+
+#include "chart_figure.h"
+
+class QAction;
+class QLabel;
+
+namespace nocturo::charts {
+
+class TChartPlot;
+
+// A window of its own (not modal) showing the chart of one run. Wheel: zoom; drag: pan; drag
+// with Ctrl held, or with "Zoom to Rectangle" on: zoom to the rectangle; double click: back to
+// the whole chart. The status bar reads out the point under the mouse.
+class TChartWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // Answers where to export the chart, Suggested being the name first offered; an empty answer
+  // cancels. The window asks with a file dialog unless told otherwise.
+  using TAskExportPath = std::function<QString(QWidget* Parent, const QString& Suggested)>;
+
+  // ExportStem: the path, without extension, first offered for an export.
+  TChartWindow(const TChartFigure& Figure, const QString& Title, const QString& ExportStem,
+               QWidget* Parent = nullptr);
+
+  TChartPlot& Plot() { return *ChartPlot; }
+  QString Readout() const;
+  // Writes the chart at the size it has on screen; a failure is shown in a message box and
+  // returned as its text.
+  QString ExportTo(const QString& Path);
+  void SetExportPathAsker(TAskExportPath Asker) { AskExportPath = std::move(Asker); }
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+ private:
+  void Export();
+  void ShowReadout(QMouseEvent* Event);
+
+  TChartPlot* ChartPlot = nullptr;
+  QLabel* lblReadout = nullptr;
+  QAction* actZoomBox = nullptr;
+  QString ExportStem;
+  TAskExportPath AskExportPath;
+};
+
+}  // namespace nocturo::charts

@@ -1,0 +1,127 @@
+#include "chart_figures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace nocturo::test {
+
+namespace {
+
+// A fixed pseudo-random sequence, roughly normal.
+class TNoise {
+ public:
+  double Next() {
+    double Sum = -6;
+    for (int I = 0; I < 12; ++I) {
+      State = State * 6364136223846793005ULL + 1442695040888963407ULL;
+      Sum += static_cast<double>(State >> 11) / 9007199254740992.0;
+    }
+    return Sum;
+  }
+
+ private:
+  std::uint64_t State = 12345;
+};
+
+}  // namespace
+
+TCosFigure CosFigure(int Frames, std::vector<int> SetAside) {
+  TCosFigure Figure;
+  TNoise Noise;
+  double Sum = 0, Squares = 0;
+  int Kept = 0;
+  for (int Frame = 1; Frame <= Frames; ++Frame) {
+    double Value = 2400 + 300 * Noise.Next();
+    if (std::find(SetAside.begin(), SetAside.end(), Frame) != SetAside.end()) Value = std::nan("");
+    Figure.Frames.push_back(Frame);
+    Figure.Values.push_back(Value);
+    if (std::isnan(Value)) continue;
+    Sum += Value;
+    ++Kept;
+  }
+  if (Kept == 0) return Figure;
+  Figure.Mean = Sum / Kept;
+  for (const double Value : Figure.Values)
+    if (!std::isnan(Value)) Squares += (Value - Figure.Mean) * (Value - Figure.Mean);
+  const double Sigma = Kept > 1 ? std::sqrt(Squares / (Kept - 1)) : 0;
+  Figure.MagDrop = 0.8;
+  Figure.Threshold2Sigma = Figure.Mean - 2 * Sigma;
+  Figure.Threshold3Sigma = Figure.Mean - 3 * Sigma;
+  Figure.Occulted = Figure.Mean * std::pow(10, -0.8 / 2.5);
+  return Figure;
+}
+
+TCtsFigure CtsFigure(int Frames) {
+  TCtsFigure Figure;
+  Figure.ExposureMs = 40;
+  TNoise Noise;
+  for (int Frame = 2; Frame <= Frames; ++Frame) {
+    if (Frame == 50) {
+      Figure.UnreadableFrames.push_back(Frame);
+      continue;
+    }
+    double Delta = 40 + 1.5 * Noise.Next();
+    if (Frame == 51) Delta = 80.1;
+    if (Frame == 101) Delta = 79.8;
+    if (Frame % 7 == 0) Delta = 40 + (Frame % 2 ? 9 : -8);
+    const auto Label = std::abs(40 - Delta) >= 40 ? TCtsFigureLabel::Dropped
+                       : std::abs(40 - Delta) > 5 ? TCtsFigureLabel::Jitter
+                                                  : TCtsFigureLabel::None;
+    Figure.Frames.push_back(Frame);
+    Figure.DeltaMs.push_back(Delta);
+    Figure.Labels.push_back(Label);
+  }
+  return Figure;
+}
+
+TAqdFigure AqdFigure(int Leds, int Frames, bool Led2Failed) {
+  TAqdFigure Figure;
+  TNoise Noise;
+  const int Lines[] = {150, 540, 930};
+  for (int Led = 1; Led <= Leds; ++Led) {
+    TAqdLedFigure Entry;
+    Entry.Led = Led;
+    const bool Dark = Led2Failed && Led == 2;
+    const int DelayMs = 12 + 8 * (Led - 1);
+    for (int Frame = 0; Frame < Frames; ++Frame) {
+      // Frame starts at 40 ms steps; the LED is lit from DelayMs after each whole second for 100
+      // ms.
+      const int Ms = (Frame * 40 + 1000 - DelayMs) % 1000;
+      const bool Lit = !Dark && Ms < 100;
+      Entry.Frames.push_back(Frame + 1);
+      Entry.Signal.push_back(300 + 40 * Noise.Next() + (Lit ? 2500 : 0));
+    }
+    if (Dark) {
+      Entry.Error = "no pulse found";
+    } else {
+      Entry.Threshold = 1550;
+      const int Seconds = Frames / 25;
+      for (int Second = 0; Second < Seconds; ++Second) {
+        const int First = Second * 25 + (DelayMs + 39) / 40 + 1;
+        TAqdFigurePulse Pulse{double(First), double(First + 2), Second > 0 && Second < Seconds - 1};
+        if (Pulse.LastFrame > Frames) break;
+        Entry.Pulses.push_back(Pulse);
+        if (!Pulse.Kept) continue;
+        Entry.PulseTimes.push_back(Second);
+        Entry.PulseDelaysMs.push_back(DelayMs + 0.8 * Noise.Next());
+      }
+      if (!Entry.Pulses.empty()) Entry.Pulses.back().Kept = false;
+    }
+    Figure.Leds.push_back(Entry);
+  }
+  if (Leds == 3) {
+    for (int Led = 1; Led <= 3; ++Led) {
+      if (Led2Failed && Led == 2) continue;
+      Figure.LineY.push_back(Lines[Led - 1]);
+      Figure.MeanDelayMs.push_back(12 + 8 * (Led - 1));
+    }
+    if (!Led2Failed) {
+      Figure.Slope = 16.0 / 780;
+      Figure.Intercept = 12 - Figure.Slope * 150;
+    }
+  }
+  return Figure;
+}
+
+}  // namespace nocturo::test

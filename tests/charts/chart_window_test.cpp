@@ -1,0 +1,179 @@
+// The chart window on the offscreen platform: each check's chart drawn, read out, zoomed,
+// exported; degenerate figures open with their note.
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTest>
+#include <memory>
+
+#include "chart_figures.h"
+#include "chart_plot.h"
+#include "chart_window.h"
+#include "test_support.h"
+
+using nocturo::charts::TChartFigure;
+using nocturo::charts::TChartPlot;
+using nocturo::charts::TChartWindow;
+using nocturo::test::AqdFigure;
+using nocturo::test::CosFigure;
+using nocturo::test::CtsFigure;
+
+Q_DECLARE_METATYPE(TChartFigure)
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// Pixels of about Colour in Image.
+int CountColour(const QImage& Image, QColor Colour) {
+  int Count = 0;
+  for (int Y = 0; Y < Image.height(); ++Y)
+    for (int X = 0; X < Image.width(); ++X) {
+      const QColor Pixel = Image.pixelColor(X, Y);
+      Count += std::abs(Pixel.red() - Colour.red()) < 24 &&
+               std::abs(Pixel.green() - Colour.green()) < 24 &&
+               std::abs(Pixel.blue() - Colour.blue()) < 24;
+    }
+  return Count;
+}
+
+std::unique_ptr<TChartWindow> OpenWindow(const TChartFigure& Figure, const QString& Title) {
+  auto Window = std::make_unique<TChartWindow>(Figure, Title, QDir::tempPath() + "/chart");
+  Window->setAttribute(Qt::WA_DeleteOnClose, false);
+  Window->show();
+  if (!QTest::qWaitForWindowExposed(Window.get())) return nullptr;
+  return Window;
+}
+
+// The texts of an SVG drawing, run together: a label drawn in pieces (a σ from another font)
+// reads whole again.
+QString SvgTexts(const QString& Path) {
+  QFile File(Path);
+  if (!File.open(QIODevice::ReadOnly)) return {};
+  const QString Svg = QString::fromUtf8(File.readAll());
+  if (!Svg.contains("<svg")) return {};
+  QString Texts;
+  static const QRegularExpression Text(">([^<]*)</text>");
+  for (auto Match = Text.globalMatch(Svg); Match.hasNext();) Texts += Match.next().captured(1);
+  return Texts;
+}
+
+}  // namespace
+
+class TChartWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<nocturo::test::TTempFolder> Folder;
+
+  QString InFolder(const QString& Name) const {
+    return QString::fromStdString((Folder->Path() / Name.toStdString()).string());
+  }
+
+ private slots:
+  void init() { Folder = std::make_unique<nocturo::test::TTempFolder>(); }
+  void cleanup() { Folder.reset(); }
+
+  // Each chart exported as PNG and SVG: the PNG has the size asked and shows the series in
+  // their colours; the SVG holds the labels of the levels and of the legend.
+  void eachCheckDrawnAndExported_data() {
+    QTest::addColumn<TChartFigure>("Figure");
+    QTest::addColumn<QString>("Name");
+    QTest::addColumn<QStringList>("Texts");
+    QTest::addColumn<int>("Areas");
+    const nocturo::TCosFigure Cos = CosFigure(1200, {458, 1033});
+    QTest::newRow("occulted signal")
+        << TChartFigure(Cos) << "occulted-signal"
+        << QStringList{QString("Mean %1").arg(Cos.Mean, 0, 'f', 1),
+                       QString("2σ threshold %1").arg(Cos.Threshold2Sigma, 0, 'f', 1),
+                       QString("3σ threshold %1").arg(Cos.Threshold3Sigma, 0, 'f', 1),
+                       QString("Occulted %1 (drop 0.8 mag)").arg(Cos.Occulted, 0, 'f', 1),
+                       "Rows set aside (gaps), 2"}
+        << 2;
+    QTest::newRow("timestamps") << TChartFigure(CtsFigure(1500)) << "timestamps"
+                                << QStringList{"Exposure 40.0 ms", "Dropped from 80.0 ms",
+                                               "Jitter above 45.0 ms", "Dropped, 1",
+                                               "Unreadable time, 1"}
+                                << 2;
+    QTest::newRow("acquisition delay, 3 LEDs")
+        << TChartFigure(AqdFigure(3, 2600)) << "acquisition-delay-3"
+        << QStringList{"Threshold 1550.0", "LED 3 delays", "Mean delay of each LED",
+                       "First and last pulses, left out, 2"}
+        << 5;
+    QTest::newRow("acquisition delay, 1 LED")
+        << TChartFigure(AqdFigure(1, 2600)) << "acquisition-delay-1"
+        << QStringList{"Threshold 1550.0", "LED 1 delays", "Pulses used, 102"} << 2;
+  }
+  void eachCheckDrawnAndExported() {
+    QFETCH(TChartFigure, Figure);
+    QFETCH(QString, Name);
+    QFETCH(QStringList, Texts);
+    QFETCH(int, Areas);
+    const auto Window = OpenWindow(Figure, "run.csv");
+    QVERIFY(Window);
+    TChartPlot& Plot = Window->Plot();
+    QCOMPARE(Plot.axisRectCount(), Areas);
+    QVERIFY(Plot.Notes().isEmpty());
+
+    const QString Png = InFolder(Name + ".png"), Svg = InFolder(Name + ".svg");
+    QCOMPARE(Window->ExportTo(Png), QString());
+    QCOMPARE(Window->ExportTo(Svg), QString());
+    const QImage Image(Png);
+    QCOMPARE(Image.size(), Plot.size());
+    QVERIFY(CountColour(Image, QColor(0, 114, 178)) > 500);  // the blue of the main series
+    QFile::remove(QString(NOCTURO_CHART_REVIEW_DIR "/window-%1.png").arg(Name));
+    QFile::copy(Png, QString(NOCTURO_CHART_REVIEW_DIR "/window-%1.png").arg(Name));
+
+    const QString Drawn = SvgTexts(Svg);
+    QVERIFY(Drawn.contains("run.csv"));
+    for (const QString& Text : Texts) QVERIFY2(Drawn.contains(Text), qPrintable(Text));
+  }
+
+  // Degenerate runs open, draw and export, with a note saying what is missing.
+  void degenerateFiguresCarryANote_data() {
+    QTest::addColumn<TChartFigure>("Figure");
+    QTest::addColumn<QString>("Note");
+    nocturo::TCosFigure AllSetAside = CosFigure(20, {});
+    for (double& Value : AllSetAside.Values) Value = kNaN;
+    AllSetAside.Mean = AllSetAside.Threshold2Sigma = AllSetAside.Threshold3Sigma =
+        AllSetAside.Occulted = kNaN;
+    nocturo::TCosFigure Infinite = CosFigure(200);
+    Infinite.Values[10] = kInf;
+    Infinite.Values[11] = -kInf;
+    nocturo::TCtsFigure OnlyUnreadable;
+    OnlyUnreadable.ExposureMs = 40;
+    OnlyUnreadable.UnreadableFrames = {2, 3, 4};
+    nocturo::TAqdFigure Failed = AqdFigure(3, 800, true);
+
+    QTest::newRow("no data row") << TChartFigure(nocturo::TCosFigure{}) << "No kept frame";
+    QTest::newRow("every row set aside") << TChartFigure(AllSetAside) << "No kept frame";
+    QTest::newRow("one frame") << TChartFigure(CosFigure(1)) << "One kept frame only";
+    QTest::newRow("infinite values") << TChartFigure(Infinite) << "2 values are not finite numbers";
+    QTest::newRow("no interval") << TChartFigure(nocturo::TCtsFigure{}) << "No interval to draw";
+    QTest::newRow("only unreadable times")
+        << TChartFigure(OnlyUnreadable) << "No time could be read";
+    QTest::newRow("one LED failed") << TChartFigure(Failed) << "LED 2: no pulse found";
+    QTest::newRow("no regression") << TChartFigure(Failed) << "No regression line";
+    QTest::newRow("no LED") << TChartFigure(nocturo::TAqdFigure{}) << "No delay to draw";
+  }
+  void degenerateFiguresCarryANote() {
+    QFETCH(TChartFigure, Figure);
+    QFETCH(QString, Note);
+    const auto Window = OpenWindow(Figure, "odd.csv");
+    QVERIFY(Window);
+    QVERIFY2(Window->Plot().Notes().join('\n').contains(Note),
+             qPrintable(Window->Plot().Notes().join(" | ")));
+    const QString Png = InFolder("odd.png");
+    QCOMPARE(Window->ExportTo(Png), QString());
+    QVERIFY(!QImage(Png).isNull());
+    // The mouse over an empty chart reads nothing and breaks nothing.
+    QTest::mouseMove(&Window->Plot(), Window->Plot().rect().center());
+    QTest::mouseDClick(&Window->Plot(), Qt::LeftButton, {}, Window->Plot().rect().center());
+  }
+};
+
+QTEST_MAIN(TChartWindowTest)
+#include "chart_window_test.moc"
