@@ -14,12 +14,13 @@ ctest --preset fuzz
 
 for seeds in tests/fuzz/corpus/*/; do
   target="$(basename "$seeds")"
-  work="build/fuzz/runs/$target"
+  # Absolute paths: the check targets run the checks in a folder of their own.
+  work="$PWD/build/fuzz/runs/$target"
   mkdir -p "$work/corpus"
   echo "== fuzz_$target for ${seconds} s"
   # New inputs go to the run's own corpus, never into the repository's seeds.
   if ! "build/fuzz/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
-      -print_final_stats=1 -artifact_prefix="$work/" "$work/corpus" "$seeds" \
+      -print_final_stats=1 -artifact_prefix="$work/" "$work/corpus" "$PWD/$seeds" \
       >"$work/log.txt" 2>&1; then
     tail -n 60 "$work/log.txt"
     echo "fuzz_$target failed; its input and log are in $work/" >&2
