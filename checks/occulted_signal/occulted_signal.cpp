@@ -267,12 +267,12 @@ TArrayOfDouble ReadSignalDifferences(const TNocturoState& State, TCosModule& Mod
   }
   Module.CosValidFrames = Differences.size();
 
-  if (Module.BeforeSharedFiles) Module.BeforeSharedFiles();
-  SaveDifferences(Differences, State);
+  SaveDifferences(Differences, State, Module.BeforeSharedFiles);
   return Differences;
 }
 
-void SaveDifferences(const TArrayOfDouble& Differences, const TNocturoState& State) {
+void SaveDifferences(const TArrayOfDouble& Differences, const TNocturoState& State,
+                     const std::function<void()>& BeforeWrite) {
   std::string Content;
   Content.reserve(Differences.size() * 24 + 64);
   char Line[64];
@@ -283,6 +283,7 @@ void SaveDifferences(const TArrayOfDouble& Differences, const TNocturoState& Sta
   Content.append(kSideFileLineBreak);
   Content.append(GroupedNumber(MeanOf(Differences), 3, State.ThousandSeparator))
       .append(kSideFileLineBreak);
+  if (BeforeWrite) BeforeWrite();
   WriteWholeFile(std::string(kCosSideFileName), Content);
 }
 

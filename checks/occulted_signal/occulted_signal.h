@@ -27,9 +27,9 @@ struct TCosModule {
   TCosFigure Figure;
   bool KeepFigure = true;  // off only to measure what keeping the figure costs
 
-  // Called once the input has been read, before the run writes the side file and the results
-  // file, which other runs write too: a caller running several at once keeps those writes in
-  // order here.
+  // Called once the side file's text is ready, before the run writes the side file and the
+  // results file, which other runs write too: a caller running several at once keeps those
+  // writes in order here.
   std::function<void()> BeforeSharedFiles;
 };
 
@@ -44,8 +44,10 @@ inline constexpr std::string_view kCosResultsFileName = "_CheckOccultSignal_Resu
 // cannot be written.
 TArrayOfDouble ReadSignalDifferences(const TNocturoState& State, TCosModule& Module);
 
-// Writes the differences, their count and their mean to the side file, replacing it.
-void SaveDifferences(const TArrayOfDouble& Differences, const TNocturoState& State);
+// Writes the differences, their count and their mean to the side file, replacing it. BeforeWrite,
+// when set, is called with the text ready, just before the file is replaced.
+void SaveDifferences(const TArrayOfDouble& Differences, const TNocturoState& State,
+                     const std::function<void()>& BeforeWrite = {});
 
 // The results file beside CsvPath; sets CosInputFileName to the file name of CsvPath.
 std::string BuildCosResultsPath(std::string_view CsvPath, TCosModule& Module);
