@@ -28,6 +28,11 @@ bool EqualsNoCase(std::string_view Text, std::string_view Lower) {
   return true;
 }
 
+double StrtodInC(const std::string& Text) {
+  static const locale_t C = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  return ::strtod_l(Text.c_str(), nullptr, C);
+}
+
 struct TReference {
   std::optional<double> Value;
   std::string Trimmed;       // the text without its surrounding blanks and control characters
@@ -47,8 +52,7 @@ TReference Reference(std::string_view Text, std::string_view Separator) {
   std::string_view Rest = Text;
   if (!Rest.empty() && (Rest[0] == '+' || Rest[0] == '-')) Rest.remove_prefix(1);
   if (EqualsNoCase(Rest, "inf") || EqualsNoCase(Rest, "nan")) {
-    static const locale_t C = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    Result.Value = ::strtod_l(Result.Trimmed.c_str(), nullptr, C);
+    Result.Value = StrtodInC(Result.Trimmed);
     return Result;
   }
   std::size_t I = 0, Digits = 0;
@@ -67,8 +71,7 @@ TReference Reference(std::string_view Text, std::string_view Separator) {
     if (ExponentDigits == 0) return Result;
   }
   if (I != Rest.size()) return Result;
-  static const locale_t C = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-  Result.Value = ::strtod_l(Result.Trimmed.c_str(), nullptr, C);
+  Result.Value = StrtodInC(Result.Trimmed);
   return Result;
 }
 
