@@ -7,9 +7,10 @@ bash scripts/install-deps.sh
 cmake --preset release
 # Only what is started: the window, the runner, the chart program they hand figures to, and the
 # guides. scripts/test.sh builds the rest.
+known_targets="$(cmake --build --preset release --target help)"
 targets=(nocturo-cli)
 for target in nocturo nocturo-chart nocturo_help_guides; do
-  if cmake --build --preset release --target help | grep -q "^$target:"; then
+  if grep -q "^$target:" <<<"$known_targets"; then
     targets+=("$target")
   fi
 done
