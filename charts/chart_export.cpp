@@ -62,7 +62,7 @@ std::optional<TChartFormat> ChartFormatOf(const QString& Path) {
 
 QString ExportChart(QCustomPlot& Plot, const QString& Path, int Width, int Height) {
   const auto Format = ChartFormatOf(Path);
-  if (!Format) return Failure(Path, QStringLiteral("the name must end in .png, .pdf or .svg"));
+  if (!Format) return Failure(Path, QStringLiteral("the file name must end in .png, .pdf or .svg"));
   if (Width < 1 || Height < 1 || Width > 20000 || Height > 20000)
     return Failure(Path,
                    QStringLiteral("a size of %1x%2 pixels cannot be drawn").arg(Width).arg(Height));

@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
   const QString Path = QString::fromLocal8Bit(Output);
   if (!nocturo::charts::ChartFormatOf(Path))
     return Fail(kBadRequest, "Cannot write the chart \"" + Output +
-                                 "\": the name must end in .png, .pdf or .svg.");
+                                 "\": the file name must end in .png, .pdf or .svg.");
 
   std::string Json{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
   nocturo::TChartRequest Request;

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -111,6 +112,36 @@ QString TChartWindow::ExportTo(const QString& Path) {
     Box->open();
   }
   return Error;
+}
+
+TChartWindow* OpenRunChart(QWidget* Parent, int Module, const TCheckModules& Modules,
+                           const QString& CsvPath) {
+  TChartFigure Figure;
+  QString Check;
+  switch (Module) {
+    case 0:
+      Figure = Modules.Cos.Figure;
+      Check = QStringLiteral("Check Occulted Signal");
+      break;
+    case 1:
+      Figure = Modules.Cts.Figure;
+      Check = QStringLiteral("Check Timestamps");
+      break;
+    case 2:
+      Figure = Modules.Aqd.Figure;
+      Check = QStringLiteral("Acquisition Delay");
+      break;
+    default:
+      return nullptr;
+  }
+  const QFileInfo Input(CsvPath);
+  const QString Stem = Input.dir().filePath(Input.completeBaseName() + QStringLiteral("_Chart"));
+  auto* Window =
+      new TChartWindow(Figure, Check + QStringLiteral(" – ") + Input.fileName(), Stem, Parent);
+  Window->show();
+  Window->raise();
+  Window->activateWindow();
+  return Window;
 }
 
 }  // namespace nocturo::charts

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "chart_window.h"
 #include "dialogs.h"
 #include "form_scaling.h"
 #include "header_scan.h"
@@ -87,6 +88,7 @@ TfMain::TfMain(double ScreenDpi, QWidget* Parent)
   connect(Ui->btnNext, &QPushButton::clicked, this, &TfMain::btnNextClick);
   connect(Ui->btnHelp, &QPushButton::clicked, this, &TfMain::btnHelpClick);
   connect(Ui->btnOpenResultsFile, &QPushButton::clicked, this, &TfMain::btnOpenResultsFileClick);
+  connect(Ui->btnShowChart, &QPushButton::clicked, this, &TfMain::btnShowChartClick);
   connect(Ui->btnExit, &QPushButton::clicked, this, &TfMain::btnExitClick);
 
   CentreOnScreen(*this);
@@ -101,6 +103,10 @@ void TfMain::ShowResultsLayout() {
   Ui->btnExit->show();
   Ui->btnOpenResultsFile->move(Ui->btnOpenResultsFile->x(), Scaled(942));
   Ui->btnOpenResultsFile->show();
+  Ui->btnShowChart->move(Ui->btnShowChart->x(), Scaled(942));
+  Ui->btnShowChart->show();
+  ChartModule = State.ModuleIndex;
+  ChartCsvFileName = State.CsvFileName;
 }
 
 void TfMain::SetResultsText(const QString& Text) {
@@ -127,6 +133,13 @@ void TfMain::btnOpenResultsFileClick() {
   RunGuarded([this] {
     if (!State.ResultsFileName.empty())
       TDialogs::OpenDocument(QFile::decodeName(State.ResultsFileName.c_str()));
+  });
+}
+
+// A window of its own, so the report stays readable beside it.
+void TfMain::btnShowChartClick() {
+  RunGuarded([this] {
+    charts::OpenRunChart(this, ChartModule, Modules, QFile::decodeName(ChartCsvFileName.c_str()));
   });
 }
 

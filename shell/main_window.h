@@ -42,6 +42,7 @@ class TfMain : public QWidget {
   void btnNextClick();
   void btnHelpClick();
   void btnOpenResultsFileClick();
+  void btnShowChartClick();
   void btnExitClick();
 
  private:
@@ -69,6 +70,9 @@ class TfMain : public QWidget {
   double DesignScale = 1.0;
   TNocturoState State;
   TCheckModules Modules;
+  // The run the report shows, whose chart Show Chart opens (Help may switch the module since).
+  int ChartModule = -1;
+  std::string ChartCsvFileName;
   TWindowPlatform Platform{*this};
 };
 

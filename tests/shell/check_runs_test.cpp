@@ -39,10 +39,12 @@ nocturo::test::TCliRun RunCli(const std::vector<std::string>& Arguments) {
   } while (false)
 
 const QStringList kReportNoNewRun = Shown(
-    {"lblFileName", "lblInfoEdit1", "ediValue", "mmoResults", "btnExit", "btnOpenResultsFile"},
+    {"lblFileName", "lblInfoEdit1", "ediValue", "mmoResults", "btnExit", "btnOpenResultsFile",
+     "btnShowChart"},
     {"btnConfirm"});
 const QStringList kReportNewRunPossible = Shown(
-    {"lblFileName", "lblInfoEdit1", "mmoResults", "btnExit", "cbxNbLED", "btnOpenResultsFile"});
+    {"lblFileName", "lblInfoEdit1", "mmoResults", "btnExit", "cbxNbLED", "btnOpenResultsFile",
+     "btnShowChart"});
 
 }  // namespace
 

@@ -59,6 +59,7 @@ class TFormTest : public QObject {
     Row("btnHelp", "QPushButton", {700, 16, 137, 36}, "Help", 20, true);
     Row("cbxNbLED", "QComboBox", {512, 362, 224, 31}, "1 LED Signal", 20, false);
     Row("btnOpenResultsFile", "QPushButton", {144, 992, 172, 36}, "Open Results File", 20, false);
+    Row("btnShowChart", "QPushButton", {340, 992, 172, 36}, "Show Chart", 20, false);
   }
   void controlsAsDesigned() {
     QFETCH(QString, Name);
@@ -171,7 +172,8 @@ class TFormTest : public QObject {
                                   "btnExit",
                                   "btnHelp",
                                   "cbxNbLED",
-                                  "btnOpenResultsFile"};
+                                  "btnOpenResultsFile",
+                                  "btnShowChart"};
     QStringList Chain;
     QWidget* Widget = Driver.Control(Expected.first());
     do {
@@ -206,7 +208,8 @@ class TFormTest : public QObject {
     QCOMPARE(Driver.Control("mmoResults")->pos(), QPoint(S(62), S(450)));
     QCOMPARE(Driver.Control("btnExit")->pos(), QPoint(S(700), S(942)));
     QCOMPARE(Driver.Control("btnOpenResultsFile")->pos(), QPoint(S(144), S(942)));
-    for (const char* Name : {"mmoResults", "btnExit", "btnOpenResultsFile"})
+    QCOMPARE(Driver.Control("btnShowChart")->pos(), QPoint(S(340), S(942)));
+    for (const char* Name : {"mmoResults", "btnExit", "btnOpenResultsFile", "btnShowChart"})
       QVERIFY(Driver.Window().rect().contains(Driver.Control(Name)->geometry()));
   }
 

@@ -14,7 +14,8 @@ namespace nocturo::test {
 inline const QStringList kControlNames = {
     "NCname",       "NCversion", "rgSelectModule", "btnConfirm",        "lblFileName",
     "lblInfoEdit1", "ediValue",  "lblInfoEdit2",   "btnNext",           "mmoResults",
-    "btnExit",      "btnHelp",   "cbxNbLED",       "btnOpenResultsFile"};
+    "btnExit",      "btnHelp",   "cbxNbLED",       "btnOpenResultsFile",
+    "btnShowChart"};
 
 // The window as a user meets it: shown, clicked and typed into, with its dialogs answered
 // through TDialogs.
