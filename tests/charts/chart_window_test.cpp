@@ -1,11 +1,14 @@
 // The chart window on the offscreen platform: each check's chart drawn, read out, zoomed,
 // exported; degenerate figures open with their note.
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QTest>
+#include <QWheelEvent>
 #include <memory>
 
 #include "chart_figures.h"
@@ -59,6 +62,27 @@ QString SvgTexts(const QString& Path) {
   static const QRegularExpression Text(">([^<]*)</text>");
   for (auto Match = Text.globalMatch(Svg); Match.hasNext();) Texts += Match.next().captured(1);
   return Texts;
+}
+
+void Wheel(QWidget* Widget, QPointF At, int Steps) {
+  QWheelEvent Event(At, Widget->mapToGlobal(At), QPoint(), QPoint(0, 120 * Steps), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(Widget, &Event);
+}
+
+void Drag(QWidget* Widget, QPoint From, QPoint To, Qt::KeyboardModifiers Keys = {}) {
+  QTest::mousePress(Widget, Qt::LeftButton, Keys, From);
+  for (int Step = 1; Step <= 4; ++Step) {
+    QMouseEvent Move(QEvent::MouseMove, From + (To - From) * Step / 4,
+                     Widget->mapToGlobal(From + (To - From) * Step / 4), Qt::NoButton,
+                     Qt::LeftButton, Keys);
+    QApplication::sendEvent(Widget, &Move);
+  }
+  QTest::mouseRelease(Widget, Qt::LeftButton, Keys, To);
+}
+
+bool Near(const QCPRange& A, const QCPRange& B, double Tolerance) {
+  return std::abs(A.lower - B.lower) < Tolerance && std::abs(A.upper - B.upper) < Tolerance;
 }
 
 }  // namespace
@@ -130,6 +154,70 @@ class TChartWindowTest : public QObject {
     const QString Drawn = SvgTexts(Svg);
     QVERIFY(Drawn.contains("run.csv"));
     for (const QString& Text : Texts) QVERIFY2(Drawn.contains(Text), qPrintable(Text));
+  }
+
+  // The mouse: wheel zoom, drag to pan, Ctrl+drag zooms to the rectangle, double click resets;
+  // the status bar reads out the point under it.
+  void zoomPanResetAndReadOut() {
+    const auto Window = OpenWindow(CosFigure(1200), "run.csv");
+    QVERIFY(Window);
+    TChartPlot& Plot = Window->Plot();
+    QCPAxis* Frames = Plot.graph(0)->keyAxis();
+    QCPAxis* Values = Plot.graph(0)->valueAxis();
+    const QCPRange Whole = Frames->range();
+    const QPoint Centre = Plot.graph(0)->keyAxis()->axisRect()->rect().center();
+
+    Wheel(&Plot, Centre, 2);
+    QVERIFY(Frames->range().size() < Whole.size() * 0.8);
+    QTest::mouseDClick(&Plot, Qt::LeftButton, {}, Centre);
+    QVERIFY(Near(Frames->range(), Whole, 1e-6));
+
+    Drag(&Plot, Centre, Centre + QPoint(100, 0));
+    QVERIFY(Frames->range().lower < Whole.lower - 10);
+    QVERIFY(Near(QCPRange(Frames->range().size(), 0), QCPRange(Whole.size(), 0), 1e-6));
+    QTest::mouseDClick(&Plot, Qt::LeftButton, {}, Centre);
+
+    const QPoint From(qRound(Frames->coordToPixel(300)), qRound(Values->coordToPixel(3000)));
+    const QPoint To(qRound(Frames->coordToPixel(500)), qRound(Values->coordToPixel(2000)));
+    Drag(&Plot, From, To, Qt::ControlModifier);
+    QVERIFY2(Near(Frames->range(), QCPRange(300, 500), 3),
+             qPrintable(QString::number(Frames->range().lower)));
+    QVERIFY(Near(Values->range(), QCPRange(2000, 3000), 15));
+    QTest::mouseDClick(&Plot, Qt::LeftButton, {}, Centre);
+    QVERIFY(Near(Frames->range(), Whole, 1e-6));
+
+    const auto Point = Plot.graph(0)->data()->at(599);  // frame 600
+    const QPoint Over(qRound(Frames->coordToPixel(Point->key)),
+                      qRound(Values->coordToPixel(Point->value)));
+    QTest::mouseMove(&Plot, Over);
+    QVERIFY2(Window->Readout().startsWith(
+                 QString("Frame 600   signal − background %1 ADU").arg(Point->value, 0, 'f', 1)),
+             qPrintable(Window->Readout()));
+  }
+
+  // Export… asks for a name and writes the format of its extension; a name it cannot write is
+  // told in a box that does not block the chart.
+  void exportAction() {
+    const auto Window = OpenWindow(CtsFigure(300), "run.csv");
+    QVERIFY(Window);
+    QString Answer;
+    QString Offered;
+    Window->SetExportPathAsker([&](QWidget*, const QString& Suggested) {
+      Offered = Suggested;
+      return Answer;
+    });
+    auto* Export = Window->findChild<QAction*>("actExport");
+    QVERIFY(Export);
+    Answer = InFolder("chart.svg");
+    Export->trigger();
+    QVERIFY(Offered.endsWith("/chart.png"));
+    QVERIFY(SvgTexts(Answer).contains("Exposure 40.0 ms"));
+    Answer = InFolder("chart.gif");
+    Export->trigger();
+    QVERIFY(!QFile::exists(Answer));
+    auto* Box = Window->findChild<QMessageBox*>("boxExportFailed");
+    QVERIFY(Box && Box->isVisible());
+    QVERIFY(Box->text().contains("the file name must end in .png, .pdf or .svg"));
   }
 
   // Degenerate runs open, draw and export, with a note saying what is missing.
