@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QUrl>
 #include <deque>
+#include <utility>
 
 namespace nocturo {
 
@@ -11,6 +12,8 @@ namespace {
 
 struct TInterception {
   bool On = false;
+  bool RealOpenDialog = false;
+  bool DocumentsOpen = true;
   std::deque<QString> FileNames;
   std::deque<QMessageBox::StandardButton> Answers;
   std::vector<TDialogs::TShownBox> Boxes;
@@ -47,7 +50,7 @@ QMessageBox::StandardButton TDialogs::ShowBox(QWidget* Parent, const QString& Te
 
 QString TDialogs::AskOpenFileName(QFileDialog& Dialog) {
   TInterception& Seam = Interception();
-  if (Seam.On) {
+  if (Seam.On && !std::exchange(Seam.RealOpenDialog, false)) {
     if (Seam.FileNames.empty()) return {};
     const QString Path = Seam.FileNames.front();
     Seam.FileNames.pop_front();
@@ -58,13 +61,13 @@ QString TDialogs::AskOpenFileName(QFileDialog& Dialog) {
   return Chosen.isEmpty() ? QString() : Chosen.first();
 }
 
-void TDialogs::OpenDocument(const QString& Path) {
+bool TDialogs::OpenDocument(const QString& Path) {
   TInterception& Seam = Interception();
   if (Seam.On) {
     Seam.Documents.append(Path);
-    return;
+    return Seam.DocumentsOpen;
   }
-  QDesktopServices::openUrl(QUrl::fromLocalFile(Path));
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(Path));
 }
 
 void TDialogs::Intercept() {
@@ -73,6 +76,14 @@ void TDialogs::Intercept() {
 
 void TDialogs::SetNextFileName(const QString& Path) {
   Interception().FileNames.push_back(Path);
+}
+
+void TDialogs::ShowNextOpenDialog() {
+  Interception().RealOpenDialog = true;
+}
+
+void TDialogs::SetDocumentsOpen(bool Open) {
+  Interception().DocumentsOpen = Open;
 }
 
 void TDialogs::SetNextAnswer(QMessageBox::StandardButton Answer) {
@@ -89,6 +100,8 @@ const QStringList& TDialogs::OpenedDocuments() {
 
 void TDialogs::Reset() {
   TInterception& Seam = Interception();
+  Seam.RealOpenDialog = false;
+  Seam.DocumentsOpen = true;
   Seam.FileNames.clear();
   Seam.Answers.clear();
   Seam.Boxes.clear();

@@ -28,18 +28,24 @@ class TDialogs {
                                              QMessageBox::StandardButtons Buttons);
   // Runs the open dialog; the chosen file's full path, or the empty text when cancelled.
   static QString AskOpenFileName(QFileDialog& Dialog);
-  // Opens a local file with the application associated with its type; the outcome is not ours.
-  static void OpenDocument(const QString& Path);
+  // Opens a local file with the application associated with its type; false when the desktop
+  // has no application to hand it to.
+  static bool OpenDocument(const QString& Path);
 
   // For tests: from now on nothing is shown or opened for real.
   static void Intercept();
   // The next answer of the open dialog; the empty text cancels it. Without one it is cancelled.
   static void SetNextFileName(const QString& Path);
+  // The next open dialog is shown for real, for a test that drives it with keys from a timer.
+  static void ShowNextOpenDialog();
   // The next answer of a box. Without one a box answers OK, or Cancel when it offers Cancel.
   static void SetNextAnswer(QMessageBox::StandardButton Answer);
+  // Whether the desktop has an application for the documents opened from now on (at first it
+  // has).
+  static void SetDocumentsOpen(bool Open);
   static const std::vector<TShownBox>& ShownBoxes();
   static const QStringList& OpenedDocuments();
-  // Forgets the queued answers and what was shown and opened.
+  // Forgets the queued answers and what was shown and opened; documents open again.
   static void Reset();
 };
 

@@ -12,6 +12,19 @@ int ScaledLength(int DesignPixels, double Factor) {
   return static_cast<int>(std::lround(DesignPixels * Factor));
 }
 
+double FittedScale(double Factor, QSize DesignSize, QSize FreeArea) {
+  if (FreeArea.isEmpty() || DesignSize.isEmpty()) return Factor;
+  // The window manager draws the frame only once the window is shown; room is kept for a usual
+  // title bar and borders.
+  constexpr int kFrameWidth = 2 * 8;
+  constexpr int kFrameHeight = 40 + 8;
+  // Rounding of the scaled lengths may add a pixel.
+  const double Across = (FreeArea.width() - kFrameWidth - 1) / double(DesignSize.width());
+  const double Down = (FreeArea.height() - kFrameHeight - 1) / double(DesignSize.height());
+  // Below a tenth nothing on the form could be read anyway.
+  return std::max(0.1, std::min({Factor, Across, Down}));
+}
+
 void ScaleForm(QWidget& Form, double Factor) {
   const auto Scaled = [Factor](int Pixels) { return ScaledLength(Pixels, Factor); };
   for (QWidget* Control : Form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSize>
+
 class QWidget;
 
 namespace nocturo {
@@ -9,6 +11,12 @@ inline constexpr double kDesignDpi = 120.0;
 
 // A design length in pixels at the screen's density; Factor is the screen's dpi / 120.
 int ScaledLength(int DesignPixels, double Factor);
+
+// The factor for a form of DesignSize on a screen of density Factor × 120 dpi whose free area is
+// FreeArea: Factor itself when the window fits, else smaller, so that the whole window, its frame
+// included, stays on the screen and every control can be reached. An empty FreeArea has room for
+// any window.
+double FittedScale(double Factor, QSize DesignSize, QSize FreeArea);
 
 // Scales the form as drawn at design density: its client size, the geometry of every control
 // placed on it and every font size in pixels that the form definition gives (the dynamic

@@ -1,11 +1,14 @@
 #include "main_window.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
 
 #include "chart_window.h"
@@ -24,10 +27,19 @@ namespace {
 // The caption of the box that shows a failure the click could not get past.
 constexpr std::string_view kFailureCaption = "Error";
 constexpr std::string_view kUnknownFailureText = "The action failed for an unknown reason.";
+constexpr std::string_view kNoApplicationCaption = "Cannot open the document";
+constexpr std::string_view kNoApplicationText = "No application could open the document";
+// The memo's margins on the design form; a long file name keeps to the same right margin.
+constexpr int kFormMargin = 62;
 
 double PrimaryScreenDpi() {
   const QScreen* Screen = QGuiApplication::primaryScreen();
   return Screen ? Screen->logicalDotsPerInch() : kDesignDpi;
+}
+
+QSize PrimaryScreenFreeArea() {
+  const QScreen* Screen = QGuiApplication::primaryScreen();
+  return Screen ? Screen->availableGeometry().size() : QSize();
 }
 
 QString FromUtf8(std::string_view Text) {
@@ -56,9 +68,11 @@ bool ReportBuilt(TCheckOutcome Outcome) {
 
 }  // namespace
 
-TfMain::TfMain(QWidget* Parent) : TfMain(PrimaryScreenDpi(), Parent) {}
+TfMain::TfMain(QWidget* Parent) : TfMain(PrimaryScreenDpi(), PrimaryScreenFreeArea(), Parent) {}
 
-TfMain::TfMain(double ScreenDpi, QWidget* Parent)
+TfMain::TfMain(double ScreenDpi, QWidget* Parent) : TfMain(ScreenDpi, QSize(), Parent) {}
+
+TfMain::TfMain(double ScreenDpi, QSize FreeArea, QWidget* Parent)
     : QWidget(Parent), Ui(std::make_unique<Ui::TfMain>()) {
   InstallFontSubstitutes();
   Ui->setupUi(this);
@@ -71,16 +85,11 @@ TfMain::TfMain(double ScreenDpi, QWidget* Parent)
   MemoFont.setFixedPitch(true);
   Ui->mmoResults->setFont(MemoFont);
 
-  DesignScale = ScreenDpi > 0 ? ScreenDpi / kDesignDpi : 1.0;
+  DesignScale = FittedScale(ScreenDpi > 0 ? ScreenDpi / kDesignDpi : 1.0, size(), FreeArea);
   ScaleForm(*this, DesignScale);
   for (QLabel* Label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) FitToText(*Label);
 
-  // The form's one component without a place on it.
-  odgCsvFile = new QFileDialog(this, QStringLiteral("Open CSV file"), QString(),
-                               QStringLiteral("Fichier csv (*.csv)"));
-  odgCsvFile->setObjectName(QStringLiteral("odgCsvFile"));
-  odgCsvFile->setFileMode(QFileDialog::ExistingFile);
-  odgCsvFile->setAcceptMode(QFileDialog::AcceptOpen);
+  RenewOpenDialog(QString());
 
   State.ThousandSeparator = ThousandSeparatorFromLocale();
 
@@ -90,6 +99,8 @@ TfMain::TfMain(double ScreenDpi, QWidget* Parent)
   connect(Ui->btnOpenResultsFile, &QPushButton::clicked, this, &TfMain::btnOpenResultsFileClick);
   connect(Ui->btnShowChart, &QPushButton::clicked, this, &TfMain::btnShowChartClick);
   connect(Ui->btnExit, &QPushButton::clicked, this, &TfMain::btnExitClick);
+  connect(Ui->ediValue, &QLineEdit::returnPressed, this, &TfMain::NextFromKeyboard);
+  connect(Ui->cbxNbLED->lineEdit(), &QLineEdit::returnPressed, this, &TfMain::NextFromKeyboard);
 
   CentreOnScreen(*this);
 }
@@ -132,7 +143,7 @@ void TfMain::btnHelpClick() {
 void TfMain::btnOpenResultsFileClick() {
   RunGuarded([this] {
     if (!State.ResultsFileName.empty())
-      TDialogs::OpenDocument(QFile::decodeName(State.ResultsFileName.c_str()));
+      OpenWithDesktop(QFile::decodeName(State.ResultsFileName.c_str()));
   });
 }
 
@@ -169,14 +180,16 @@ void TfMain::ConfirmSteps() {
   }
   State.ModuleIndex = Module;
 
-  const QString Chosen = TDialogs::AskOpenFileName(*odgCsvFile);
+  const QString Chosen = ChooseCsvFile();
   if (Chosen.isEmpty()) {
     ShowBox(kNoFileText, kNoFileCaption, QMessageBox::Critical);
     return;
   }
   const QString FullPath = QFileInfo(Chosen).absoluteFilePath();
   State.CsvFileName = LocalPath(FullPath);
-  ShowLabel(*Ui->lblFileName, QDir::toNativeSeparators(FullPath));
+  // The report on screen is of another run; it must not stand under the new file's prompt.
+  HideReport();
+  ShowFileName(FullPath);
 
   State.HeaderOk = CheckTangraHeader(State);
   if (!State.HeaderOk) {
@@ -196,6 +209,56 @@ void TfMain::ConfirmSteps() {
       AskForLedCount();
       break;
   }
+}
+
+QString TfMain::ChooseCsvFile() {
+  const QString Chosen = TDialogs::AskOpenFileName(*odgCsvFile);
+  const QString Last = Chosen.isEmpty() ? QFile::decodeName(State.CsvFileName.c_str()) : Chosen;
+  RenewOpenDialog(Last.isEmpty() ? QString() : QFileInfo(Last).absolutePath());
+  return Chosen;
+}
+
+// A dialog that has been used keeps the last name in its name box, where the next typing is
+// appended to it, and its completion list can pop up again once the dialog's folder has loaded,
+// after the dialog has closed, and take the next key typed into the window. Each confirm gets a
+// fresh dialog instead, opening in Folder (when empty, where the toolkit's dialogs were last).
+void TfMain::RenewOpenDialog(const QString& Folder) {
+  if (odgCsvFile) {
+    for (QCompleter* Completer : odgCsvFile->findChildren<QCompleter*>())
+      if (QAbstractItemView* List = Completer->popup()) List->hide();
+    delete odgCsvFile;
+  }
+  // The form's one component without a place on it.
+  odgCsvFile = new QFileDialog(this, QStringLiteral("Open CSV file"), QString(),
+                               QStringLiteral("Fichier csv (*.csv)"));
+  odgCsvFile->setObjectName(QStringLiteral("odgCsvFile"));
+  odgCsvFile->setFileMode(QFileDialog::ExistingFile);
+  odgCsvFile->setAcceptMode(QFileDialog::AcceptOpen);
+  // Set after creation: a new dialog goes back to the folder any dialog of the program visited
+  // last, whatever folder it was created with.
+  if (!Folder.isEmpty()) odgCsvFile->setDirectory(Folder);
+}
+
+// The memo and every button a report brings: all buttons but the workflow's Confirm, Next and
+// Help.
+void TfMain::HideReport() {
+  Ui->mmoResults->hide();
+  for (QPushButton* Button : findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+    if (Button != Ui->btnConfirm && Button != Ui->btnNext && Button != Ui->btnHelp) Button->hide();
+}
+
+// A long path is cut in its middle, keeping its start and the file's name, to the memo's right
+// margin; the whole path is in the tooltip.
+void TfMain::ShowFileName(const QString& Path) {
+  QLabel& Label = *Ui->lblFileName;
+  const QString Native = QDir::toNativeSeparators(Path);
+  const int Room = width() - Label.x() - Scaled(kFormMargin);
+  Label.setToolTip(Native);
+  ShowLabel(Label, Label.fontMetrics().elidedText(Native, Qt::ElideMiddle, Room));
+  // The label needs a little more than its text (the slant of the italic).
+  if (Label.width() > Room)
+    ShowLabel(Label,
+              Label.fontMetrics().elidedText(Native, Qt::ElideMiddle, 2 * Room - Label.width()));
 }
 
 void TfMain::AskForNumber(const QString& Prompt) {
@@ -222,6 +285,11 @@ void TfMain::AskForLedCount() {
 void TfMain::ShowNextButton() {
   Ui->btnNext->raise();
   Ui->btnNext->show();
+}
+
+// Enter in the value box or the LED list is a click on Next, while Next is there to click.
+void TfMain::NextFromKeyboard() {
+  if (Ui->btnNext->isVisibleTo(this)) Ui->btnNext->click();
 }
 
 void TfMain::NextSteps() {
@@ -304,10 +372,17 @@ void TfMain::HelpSteps() {
     return;
   }
   State.ModuleIndex = Module;
-  // Whether the guide opens is the desktop's affair; a missing guide says nothing.
+  // A missing guide says nothing.
   const auto Document = FindHelpDocument(
       HelpDocumentName(Module), HelpDocumentFolders(QCoreApplication::applicationDirPath()));
-  if (Document) TDialogs::OpenDocument(*Document);
+  if (Document) OpenWithDesktop(*Document);
+}
+
+// The user is told where the document is when the desktop has no application to open it with.
+void TfMain::OpenWithDesktop(const QString& Path) {
+  if (TDialogs::OpenDocument(Path)) return;
+  TDialogs::ShowBox(this, FromUtf8(kNoApplicationText) + '\n' + QDir::toNativeSeparators(Path),
+                    FromUtf8(kNoApplicationCaption), QMessageBox::Warning, QMessageBox::Ok);
 }
 
 int TfMain::SelectedModule() const {

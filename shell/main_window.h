@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -25,8 +26,10 @@ class TfMain : public QWidget {
  public:
   // Scaled from its design density to the logical density of the screen it opens on.
   explicit TfMain(QWidget* Parent = nullptr);
-  // Scaled to ScreenDpi instead, as if on a screen of that density.
+  // Scaled to ScreenDpi instead, as if on a screen of that density with room for the whole form.
   TfMain(double ScreenDpi, QWidget* Parent = nullptr);
+  // Scaled to ScreenDpi, then down until the window fits a screen whose free area is FreeArea.
+  TfMain(double ScreenDpi, QSize FreeArea, QWidget* Parent = nullptr);
   ~TfMain() override;
 
   // Rearranges the window for reading a report: the memo moves up, EXIT and Open Results File
@@ -49,6 +52,12 @@ class TfMain : public QWidget {
   template <typename TSteps>
   void RunGuarded(TSteps&& Steps);
   void ConfirmSteps();
+  QString ChooseCsvFile();
+  void RenewOpenDialog(const QString& Folder);
+  void HideReport();
+  void ShowFileName(const QString& Path);
+  void NextFromKeyboard();
+  void OpenWithDesktop(const QString& Path);
   void NextSteps();
   void HelpSteps();
   void NextOccultedSignal();

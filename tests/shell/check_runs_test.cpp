@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <filesystem>
 #include <sstream>
@@ -176,17 +177,25 @@ class TCheckRunsTest : public QObject {
     QCOMPARE(Memo(Driver) + "\n", Q(Cli.Out));
     QCOMPARE(Q(ReadWholeFile(Results.toStdString())), Q(Written));
 
-    // Confirm stays: another check can follow in the same program run.
+    // Confirm stays: another check can follow in the same program run. A cancelled dialog
+    // leaves the report; a chosen file takes it away, with every button it brought, until the
+    // next report is there.
+    Driver.Confirm(1, QString());
+    QCOMPARE(Driver.ShownControls(), kReportNewRunPossible);
     Driver.Confirm(1, RealExport);
     QCOMPARE(Driver.ShownControls(),
-             Shown({"lblFileName", "lblInfoEdit1", "ediValue", "lblInfoEdit2", "btnNext",
-                    "mmoResults", "btnExit", "btnOpenResultsFile"}));
+             Shown({"lblFileName", "lblInfoEdit1", "ediValue", "lblInfoEdit2", "btnNext"}));
+    for (const QPushButton* Button : Driver.Window().findChildren<QPushButton*>())
+      QVERIFY2(!Button->isVisible() ||
+                   QStringList({"btnConfirm", "btnNext", "btnHelp"}).contains(Button->objectName()),
+               qPrintable(Button->objectName()));
     // The memo stands over the place of Next; the button must still take the click.
     QWidget* Next = Driver.Control("btnNext");
     QCOMPARE(Driver.Window().childAt(Next->geometry().center()), Next);
     Driver.TypeValue("60");
     QVERIFY(Driver.Click("btnNext"));
-    QVERIFY(Driver.Boxes().empty());
+    QCOMPARE(Driver.Boxes().size(), std::size_t{1});
+    QCOMPARE(Driver.ShownControls(), kReportNoNewRun);
     QVERIFY(Memo(Driver).startsWith("RESULTS\nStatistics of differences between timestamps."));
   }
 

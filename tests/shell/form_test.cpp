@@ -136,6 +136,9 @@ class TFormTest : public QObject {
     QCOMPARE(Leds->insertPolicy(), QComboBox::NoInsert);
     auto* Memo = Driver.Control<QPlainTextEdit>("mmoResults");
     QCOMPARE(Memo->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QVERIFY(Memo->isReadOnly());
+    QCOMPARE(Memo->textInteractionFlags(),
+             Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     QCOMPARE(Memo->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     QCOMPARE(Memo->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     QVERIFY(Driver.Control("lblFileName")->font().italic());

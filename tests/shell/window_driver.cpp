@@ -12,7 +12,8 @@ TWindowDriver::TWindowDriver(double ScreenDpi) {
   TDialogs::Intercept();
   TDialogs::Reset();
   QApplication::setQuitOnLastWindowClosed(false);
-  Form = std::make_unique<TfMain>(ScreenDpi);
+  Form =
+      ScreenDpi == kRealScreen ? std::make_unique<TfMain>() : std::make_unique<TfMain>(ScreenDpi);
   Form->show();
   if (!QTest::qWaitForWindowExposed(Form.get())) qWarning("the window was not exposed");
 }
@@ -42,6 +43,10 @@ void TWindowDriver::TypeValue(const QString& Text) {
   QLineEdit* Edit = Control<QLineEdit>(QStringLiteral("ediValue"));
   Edit->clear();
   QTest::keyClicks(Edit, Text);
+}
+
+void TWindowDriver::TypeIntoWindow(const QString& Text) {
+  for (const QChar Character : Text) QTest::keyClick(Form->windowHandle(), Character.toLatin1());
 }
 
 QStringList TWindowDriver::ShownControls() const {

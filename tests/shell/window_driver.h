@@ -21,6 +21,9 @@ inline const QStringList kControlNames = {
 // through TDialogs.
 class TWindowDriver {
  public:
+  // As if on a screen of ScreenDpi with room for the whole form; kRealScreen: on the primary
+  // screen as the program opens it, at its density and within its free area.
+  static constexpr double kRealScreen = 0;
   explicit TWindowDriver(double ScreenDpi = 120);
   ~TWindowDriver();
 
@@ -37,6 +40,8 @@ class TWindowDriver {
   // Selects the module, answers the open dialog with File (empty: cancelled) and confirms.
   void Confirm(int Module, const QString& File);
   void TypeValue(const QString& Text);
+  // Types as the user does: to the window, which hands the keys to whatever takes the keyboard.
+  void TypeIntoWindow(const QString& Text);
   // The names of the controls that are shown, in creation order.
   QStringList ShownControls() const;
   const std::vector<TDialogs::TShownBox>& Boxes() const { return TDialogs::ShownBoxes(); }

@@ -1,10 +1,14 @@
 // The window's workflow: its states, its own messages M1 to M6 and the edge cases of the steps.
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 
 #include "help_documents.h"
@@ -38,6 +42,55 @@ const QStringList kAskingLedCount =
 
 QString Q(const std::string& Text) {
   return QString::fromStdString(Text);
+}
+
+// The pop-up windows left on screen, such as the completion list of a line edit.
+int ShownPopups() {
+  int Count = 0;
+  for (const QWidget* Window : QApplication::topLevelWidgets())
+    if (Window->isVisible() && Window->windowType() == Qt::Popup) ++Count;
+  return Count;
+}
+
+// What the open dialog showed when it opened, before the user typed Name into its name box and
+// took it.
+struct TOpenDialogSeen {
+  QString NameBox;
+  QString Folder;
+  bool ListShown = false;
+};
+
+TOpenDialogSeen ConfirmByTyping(TWindowDriver& Driver, int Module, const QString& Name) {
+  TOpenDialogSeen Seen;
+  TDialogs::ShowNextOpenDialog();
+  // Waits for the dialog to come up, then acts in it as the user would.
+  QTimer Watch;
+  Watch.setInterval(10);
+  QObject::connect(&Watch, &QTimer::timeout, [&] {
+    auto* Dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!Dialog) return;
+    Watch.stop();
+    auto* NameBox = qobject_cast<QLineEdit*>(Dialog->focusWidget());
+    if (!NameBox) {
+      Dialog->reject();
+      return;
+    }
+    Seen.NameBox = NameBox->text();
+    Seen.Folder = Dialog->directory().absolutePath();
+    QTest::keyClicks(NameBox, Name);
+    // The list comes up once the dialog has read the folder.
+    Seen.ListShown = QTest::qWaitFor([] { return ShownPopups() > 0; }, 2000);
+    // The dialog closes with its list still up, as Enter in a real desktop leaves it. A name it
+    // would refuse with a box of its own is cancelled instead.
+    if (QFileInfo(Dialog->directory(), Name).isFile())
+      static_cast<QDialog*>(Dialog)->accept();
+    else
+      Dialog->reject();
+  });
+  Watch.start();
+  Driver.SelectModule(Module);
+  Driver.Click("btnConfirm");
+  return Seen;
 }
 
 }  // namespace
@@ -306,6 +359,131 @@ class TWorkflowTest : public QObject {
     QCOMPARE(Find(), Beside);
     const QString InHere = Q(Folder->Write(Name.toStdString(), "%PDF"));
     QCOMPARE(Find(), InHere);
+  }
+
+  void openDialogStartsEmptyAndLeavesNothingBehind() {
+    TWindowDriver Driver;
+    Driver.Confirm(0, OneObject);
+    const TOpenDialogSeen First = ConfirmByTyping(Driver, 1, "three.csv");
+    QCOMPARE(First.Folder, QFileInfo(OneObject).absolutePath());
+    QCOMPARE(Driver.Text("lblFileName"), ThreeObjects);
+    if (!First.ListShown) qWarning("the completion list never came up: the test shows less");
+    // No list is left once the dialog has closed, to take the exposure typed next.
+    QTest::qWait(300);
+    QCOMPARE(ShownPopups(), 0);
+    Driver.TypeIntoWindow("60");
+    QCOMPARE(Driver.Control<QLineEdit>("ediValue")->text(), QString("60"));
+
+    // The next dialog opens in the folder of the file chosen last, its name box empty again.
+    const QString Later =
+        Q(Folder->Write("later/two.csv", nocturo::test::LedRecording(20, {0, 5, 10})));
+    Driver.Confirm(0, Later);
+    const TOpenDialogSeen Second = ConfirmByTyping(Driver, 2, "two.csv");
+    QCOMPARE(Second.NameBox, QString());
+    QCOMPARE(Second.Folder, QFileInfo(Later).absolutePath());
+    QCOMPARE(Driver.Text("lblFileName"), Later);
+    QCOMPARE(Driver.ShownControls(), kAskingLedCount);
+    QVERIFY(Driver.Boxes().empty());
+  }
+
+  void enterRunsNextWhileNextIsThere_data() {
+    QTest::addColumn<int>("Module");
+    QTest::addColumn<QString>("Box");
+    QTest::addColumn<QString>("Message");
+    QTest::newRow("value box") << 0 << "ediValue" << kNotDecimal;
+    QTest::newRow("LED list") << 2 << "cbxNbLED" << kTooFewSignals;
+  }
+  void enterRunsNextWhileNextIsThere() {
+    QFETCH(int, Module);
+    QFETCH(QString, Box);
+    QFETCH(QString, Message);
+    TWindowDriver Driver;
+    Driver.Confirm(Module, OneObject);
+    Driver.TypeValue("x");
+    Driver.Control<QComboBox>("cbxNbLED")->setCurrentIndex(1);
+    QTest::keyClick(Driver.Control(Box), Qt::Key_Return);
+    QCOMPARE(Driver.Boxes().size(), std::size_t{1});
+    QCOMPARE(Driver.Boxes()[0].Text, Message);
+  }
+
+  void enterAfterTheReportRunsNothing() {
+    TWindowDriver Driver;
+    Driver.Confirm(1, OneObject);
+    Driver.TypeValue("40");
+    QTest::keyClick(Driver.Control("ediValue"), Qt::Key_Return);
+    QVERIFY(Driver.Boxes().empty());
+    QVERIFY(Driver.Control("mmoResults")->isVisible());
+    // Next has gone; the value box stays, and Enter in it no longer reads it.
+    Driver.TypeValue("x");
+    QTest::keyClick(Driver.Control("ediValue"), Qt::Key_Return);
+    QVERIFY(Driver.Boxes().empty());
+  }
+
+  void reportCanBeSelectedAndCopiedButNotEdited() {
+    TWindowDriver Driver;
+    Driver.Confirm(1, OneObject);
+    Driver.TypeValue("40");
+    QVERIFY(Driver.Click("btnNext"));
+    auto* Memo = Driver.Control<QPlainTextEdit>("mmoResults");
+    const QString Report = Memo->toPlainText();
+    QVERIFY(Report.startsWith("RESULTS\n"));
+    QTest::mouseClick(Memo->viewport(), Qt::LeftButton);
+    QCOMPARE(Driver.Window().focusWidget(), Memo);
+    Driver.TypeIntoWindow("x");
+    QTest::keyClick(Memo, Qt::Key_Delete);
+    QTest::keyClick(Memo, Qt::Key_Backspace);
+    QCOMPARE(Memo->toPlainText(), Report);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(Memo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(Memo, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), Report);
+  }
+
+  void longFileNameIsCutInTheMiddle() {
+    const std::string Deep = std::string(80, 'a') + "/" + std::string(80, 'b') + "/" +
+                             std::string(80, 'c') + "/last-folder/recording.csv";
+    const QString Long = Q(Folder->Write(Deep, nocturo::test::SteadyStarExport(20)));
+    TWindowDriver Driver;
+    Driver.Confirm(0, Long);
+    QCOMPARE(Driver.ShownControls(), kAskingNumber);
+    auto* Label = Driver.Control<QLabel>("lblFileName");
+    QCOMPARE(Label->toolTip(), Long);
+    QVERIFY(Label->text().size() < Long.size());
+    QVERIFY(Label->text().startsWith(Long.left(10)));
+    QVERIFY(Label->text().endsWith("/recording.csv"));
+    QVERIFY(Label->text().contains(QChar(0x2026)));
+    QVERIFY(Label->geometry().right() <= Driver.Control("mmoResults")->geometry().right());
+    // A short path is shown whole.
+    Driver.Confirm(0, OneObject);
+    QCOMPARE(Label->text(), OneObject);
+    QCOMPARE(Label->toolTip(), OneObject);
+  }
+
+  void documentWithoutAnApplicationIsNamedInABox_data() {
+    QTest::addColumn<QString>("Button");
+    QTest::newRow("help") << "btnHelp";
+    QTest::newRow("results file") << "btnOpenResultsFile";
+  }
+  void documentWithoutAnApplicationIsNamedInABox() {
+    QFETCH(QString, Button);
+    const QString Guide = Q(Folder->Write("CheckTimeStamps_Help_en.pdf", "%PDF-1.4\n"));
+    TWindowDriver Driver;
+    Driver.Confirm(1, OneObject);
+    Driver.TypeValue("40");
+    QVERIFY(Driver.Click("btnNext"));
+    const QString Document =
+        Button == "btnHelp" ? Guide : Q(Driver.Window().SharedState().ResultsFileName);
+    QVERIFY(!Document.isEmpty());
+    TDialogs::SetDocumentsOpen(false);
+    QVERIFY(Driver.Click(Button));
+    QCOMPARE(TDialogs::OpenedDocuments(), QStringList{Document});
+    ExpectOneBox(Driver, "No application could open the document\n" + Document,
+                 "Cannot open the document", QMessageBox::Warning);
+    // With an application for it the document opens without a word.
+    TDialogs::SetDocumentsOpen(true);
+    QVERIFY(Driver.Click(Button));
+    QCOMPARE(TDialogs::OpenedDocuments().size(), 2);
+    QCOMPARE(Driver.Boxes().size(), std::size_t{1});
   }
 
   void exitEndsTheProgram() {
