@@ -101,10 +101,27 @@ QCPGraph* AddGraph(QCPAxisRect* Rect, const QString& Name, const QString& Readou
   return Graph;
 }
 
+// Beyond this many points a series stamps its marker from a picture drawn once: tracing tens of
+// thousands of smoothed outlines would make every redraw of a long recording slow.
+constexpr int kTracedMarkers = 20000;
+
+QPixmap MarkerPicture(const QCPScatterStyle& Style) {
+  const int Side = static_cast<int>(std::ceil(Style.size())) + 4;
+  QPixmap Picture(Side, Side);
+  Picture.fill(Qt::transparent);
+  QCPPainter Painter(&Picture);
+  Painter.setRenderHint(QPainter::Antialiasing);
+  Style.applyTo(&Painter, Style.pen());
+  Style.drawShape(&Painter, Side / 2.0, Side / 2.0);
+  return Picture;
+}
+
 void SetScatter(QCPGraph* Graph, QCPScatterStyle::ScatterShape Shape, const QColor& Colour,
                 double Size) {
   Graph->setLineStyle(QCPGraph::lsNone);
-  Graph->setScatterStyle(QCPScatterStyle(Shape, QPen(Colour, 1.2), QBrush(Colour), Size));
+  const QCPScatterStyle Style(Shape, QPen(Colour, 1.2), QBrush(Colour), Size);
+  Graph->setScatterStyle(Graph->dataCount() > kTracedMarkers ? QCPScatterStyle(MarkerPicture(Style))
+                                                             : Style);
 }
 
 // An empty graph that only gives a legend entry to marks drawn by an item.
