@@ -1,5 +1,7 @@
 #include "help_figures.h"
 
+#include "help_charts.h"
+
 #include <QFont>
 #include <QPainter>
 #include <QPainterPath>
@@ -482,6 +484,13 @@ const std::vector<TFigure>& Figures() {
       {"frame-intervals", QSizeF(485, 200), DrawFrameIntervals},
       {"pps-pulse", QSizeF(485, 215), DrawPpsPulse},
       {"delay-regression", QSizeF(485, 200), DrawDelayRegression},
+      // The program's own charts of the guides' example recordings.
+      {"chart-occulted-signal", RunChartSize(QStringLiteral("chart-occulted-signal")),
+       [](QPainter& Painter) { DrawRunChart(Painter, QStringLiteral("chart-occulted-signal")); }},
+      {"chart-timestamps", RunChartSize(QStringLiteral("chart-timestamps")),
+       [](QPainter& Painter) { DrawRunChart(Painter, QStringLiteral("chart-timestamps")); }},
+      {"chart-acquisition-delay", RunChartSize(QStringLiteral("chart-acquisition-delay")),
+       [](QPainter& Painter) { DrawRunChart(Painter, QStringLiteral("chart-acquisition-delay")); }},
   };
   return List;
 }

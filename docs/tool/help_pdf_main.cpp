@@ -4,8 +4,8 @@
 //
 // Runs without a display (Qt's offscreen platform); the figures are drawn by the program.
 
+#include <QApplication>
 #include <QFile>
-#include <QGuiApplication>
 #include <QTextDocument>
 #include <QTextStream>
 #include <cstdlib>
@@ -52,7 +52,8 @@ int Fail(const QString& Text) {
 int main(int argc, char** argv) {
   const TRuntimeFolder Runtime;
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication Application(argc, argv);
+  // A full application: the charts of the guides are drawn by the program's chart widgets.
+  QApplication Application(argc, argv);
   const QStringList Arguments = Application.arguments();
   if (Arguments.size() != 4) return Fail(QStringLiteral("usage: SOURCE.md OUTPUT.pdf FOOTER-TEXT"));
 
