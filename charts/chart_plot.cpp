@@ -658,8 +658,12 @@ QString TChartPlot::ReadoutAt(const QPointF& Position) const {
       const QPointF At = Plottable->coordsToPixels(Key, Value);
       const auto* Bars = qobject_cast<const QCPBars*>(Plottable);
       // A bar is reached anywhere along its length.
+      const auto* Graph = qobject_cast<const QCPGraph*>(Plottable);
+      // A line is read at the frame under the pointer, however far its value; a marker close
+      // to the pointer still wins over it.
+      const bool Line = Graph && Graph->lineStyle() != QCPGraph::lsNone;
       const double DX = Bars ? 0 : At.x() - Position.x();
-      const double DY = At.y() - Position.y();
+      const double DY = Line ? kReach / 2 : At.y() - Position.y();
       const double Distance = Bars ? DY * DY : DX * DX + DY * DY;
       if (Distance >= Best) continue;
       if (Bars && Position.x() > At.x() + kReach) continue;

@@ -189,6 +189,9 @@ class TChartWindowTest : public QObject {
     const auto Point = Plot.graph(0)->data()->at(599);  // frame 600
     const QPoint Over(qRound(Frames->coordToPixel(Point->key)),
                       qRound(Values->coordToPixel(Point->value)));
+    // A line is read at the frame under the pointer, however far above it the pointer is.
+    QTest::mouseMove(&Plot, Over - QPoint(0, 80));
+    QVERIFY2(Window->Readout().startsWith("Frame 600 "), qPrintable(Window->Readout()));
     QTest::mouseMove(&Plot, Over);
     QVERIFY2(Window->Readout().startsWith(
                  QString("Frame 600   signal − background %1 ADU").arg(Point->value, 0, 'f', 1)),
