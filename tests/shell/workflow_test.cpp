@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -66,9 +67,20 @@ TOpenDialogSeen ConfirmByTyping(TWindowDriver& Driver, int Module, const QString
   // Waits for the dialog to come up, then acts in it as the user would.
   QTimer Watch;
   Watch.setInterval(10);
+  QElapsedTimer Waiting;
+  Waiting.start();
   QObject::connect(&Watch, &QTimer::timeout, [&] {
-    auto* Dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (!Dialog) return;
+    QWidget* Modal = QApplication::activeModalWidget();
+    auto* Dialog = qobject_cast<QFileDialog*>(Modal);
+    if (!Dialog) {
+      // Anything else modal that stays up would wait for a user forever: close it, so the
+      // test fails on what it finds instead of hanging.
+      if (auto* Other = qobject_cast<QDialog*>(Modal); Other && Waiting.hasExpired(10000)) {
+        Watch.stop();
+        Other->reject();
+      }
+      return;
+    }
     Watch.stop();
     auto* NameBox = qobject_cast<QLineEdit*>(Dialog->focusWidget());
     if (!NameBox) {
