@@ -80,7 +80,11 @@ int main(int argc, char** argv) {
     return Fail(kBadRequest, "Cannot write the chart \"" + Output +
                                  "\": the file name must end in .png, .pdf or .svg.");
 
-  std::string Json{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+  // A run of a million frames hands over tens of megabytes: read them in blocks.
+  std::string Json;
+  char Block[1 << 16];
+  for (std::size_t Got; (Got = std::fread(Block, 1, sizeof Block, stdin)) > 0;)
+    Json.append(Block, Got);
   nocturo::TChartRequest Request;
   try {
     Request = nocturo::ChartRequestFromJson(Json);
