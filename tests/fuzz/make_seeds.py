@@ -136,7 +136,7 @@ def main():
 
     pulses = [100 if i % 25 < 4 else 20 + random.randrange(4) for i in range(300)]
     write("threshold_search", "pulses", search_input([60, 30, 8], [0, 200, 40], pulses))
-    write("threshold_search", "specials", search_input([0, 2], [0, 1, 255], list(range(8)) * 4))
+    write("threshold_search", "odd_values", search_input([0, 2], [0, 1, 255], list(range(8)) * 4))
     # Over 8,192 values, so the ranks are bracketed from a sample; every 64th row bright.
     many = [63 if i % 64 == 0 else 20 + i % 7 for i in range(9000)]
     write("threshold_search", "sampled", search_input([40], [7, 0, 60], many))
