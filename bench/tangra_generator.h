@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform.h"
+#include "quiet_platform.h"
 #include "state.h"
 
 namespace nocturo::bench {
@@ -21,22 +21,6 @@ void AppendObjectFields(std::string& Text, std::int64_t Row, int Objects);
 
 // A clean four-object file of kBenchRows data rows, frames 40 ms apart.
 std::string FourObjectFileText();
-
-// A platform that no one looks at: it keeps the report and gives up a failed write at once.
-class TQuietPlatform final : public IPlatform {
- public:
-  void ShowMessageBox(const std::string&, const std::string&, TMessageIcon) override {}
-  void ShowPlainMessage(const std::string&) override {}
-  TRetryAnswer AskRetry(const std::string&, const std::string&, TMessageIcon) override {
-    return TRetryAnswer::Cancel;
-  }
-  void CloseMainWindow() override {}
-  void SetResultsText(const std::string& Text) override { Report = Text; }
-  void ShowResultsLayout() override {}
-  std::string VersionText() const override { return std::string(kVersionText); }
-
-  std::string Report;
-};
 
 // A file under the system's temporary folder, removed when the object goes.
 class TBenchFile {

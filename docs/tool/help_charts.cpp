@@ -14,6 +14,7 @@
 #include "check_modules.h"
 #include "header_scan.h"
 #include "help_example_files.h"
+#include "quiet_platform.h"
 
 namespace nocturo::help {
 
@@ -29,20 +30,6 @@ constexpr int kChartWidth = 760;
 int ChartHeight(const QString& Name) {
   return Name == QLatin1String("chart-acquisition-delay") ? 720 : 470;
 }
-
-// The checks want a platform; nobody answers here, and a failed write is given up at once.
-class TSilentPlatform final : public IPlatform {
- public:
-  void ShowMessageBox(const std::string&, const std::string&, TMessageIcon) override {}
-  void ShowPlainMessage(const std::string&) override {}
-  TRetryAnswer AskRetry(const std::string&, const std::string&, TMessageIcon) override {
-    return TRetryAnswer::Cancel;
-  }
-  void CloseMainWindow() override {}
-  void SetResultsText(const std::string&) override {}
-  void ShowResultsLayout() override {}
-  std::string VersionText() const override { return "0.9.9.0"; }
-};
 
 // A temporary folder that is also the working folder while it lives: the occulted-signal check
 // writes a side file into the working folder, and every check writes its results beside the input.
@@ -77,7 +64,7 @@ charts::TChartFigure ExampleFigure(const QString& Name, QString& Title) {
   const TScratchFolder Scratch;
   TNocturoState State;
   ApplyConfirmSettings(State);
-  TSilentPlatform Platform;
+  TQuietPlatform Platform;
   TCheckModules Modules;
   if (Name == QLatin1String("chart-occulted-signal")) {
     Title = QStringLiteral("Check Occulted Signal – rehearsal.csv");

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     nocturo::TNocturoState State;
     if (!nocturo::fuzz::ConfirmFile(State, Path, Size)) return;
     State.NbLED = State.NbSignals >= 3 && Size % 2 == 1 ? 3 : 1;
-    nocturo::fuzz::TQuietPlatform Platform;
+    nocturo::TQuietPlatform Platform;
     nocturo::TAqdModule Module;
     nocturo::ComputeAcquisitionDelay(State, Platform, Module);
   });

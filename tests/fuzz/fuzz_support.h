@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "nocturo_error.h"
-#include "platform.h"
+#include "quiet_platform.h"
 #include "state.h"
 
 namespace nocturo::fuzz {
@@ -22,21 +22,6 @@ inline std::string_view AsText(const std::uint8_t* Data, std::size_t Size) {
 
 // Bit-for-bit equality, with every not-a-number equal to every other.
 bool SameDouble(double A, double B);
-
-// A platform no one looks at: every box is dropped and a failed write is given up at once, so a
-// check never waits for an answer.
-class TQuietPlatform final : public IPlatform {
- public:
-  void ShowMessageBox(const std::string&, const std::string&, TMessageIcon) override {}
-  void ShowPlainMessage(const std::string&) override {}
-  TRetryAnswer AskRetry(const std::string&, const std::string&, TMessageIcon) override {
-    return TRetryAnswer::Cancel;
-  }
-  void CloseMainWindow() override {}
-  void SetResultsText(const std::string&) override {}
-  void ShowResultsLayout() override {}
-  std::string VersionText() const override { return std::string(kVersionText); }
-};
 
 // One temporary folder for the whole fuzzing process, removed at its end. Each input is written
 // there as a CSV file; the checks write their results beside it and their side file into it.

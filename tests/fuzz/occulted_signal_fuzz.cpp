@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     nocturo::TNocturoState State;
     if (!nocturo::fuzz::ConfirmFile(State, Path, Size)) return;
     State.MagDrop = kMagDrops[Size / 3 % std::size(kMagDrops)];
-    nocturo::fuzz::TQuietPlatform Platform;
+    nocturo::TQuietPlatform Platform;
     nocturo::TCosModule Module;
     nocturo::CheckOccultedSignal(State, Platform, Module);
   });

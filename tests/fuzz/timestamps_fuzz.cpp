@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     nocturo::TNocturoState State;
     if (!nocturo::fuzz::ConfirmFile(State, Path, Size)) return;
     State.ExposureMs = kExposures[Size / 3 % std::size(kExposures)];
-    nocturo::fuzz::TQuietPlatform Platform;
+    nocturo::TQuietPlatform Platform;
     nocturo::TCtsModule Module;
     nocturo::CheckTimestamps(State, Platform, Module);
   });
