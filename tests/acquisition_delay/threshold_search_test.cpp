@@ -15,10 +15,13 @@
 #include "led_recordings.h"
 #include "number_forms.h"
 #include "parsers.h"
+#include "threshold_reference.h"
 #include "time_utils.h"
 
 namespace nocturo {
 namespace {
+
+using test::EveryAttempt;
 
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -224,28 +227,6 @@ std::string RecordingOf(const std::vector<std::vector<double>>& Leds, std::int64
     Text += "\n";
   }
   return Text;
-}
-
-// Every attempt tried in turn, each lighting its rows afresh.
-std::optional<std::size_t> EveryAttempt(const TArrayOfDouble& Values,
-                                        const std::vector<double>& Thresholds) {
-  for (std::size_t Attempt = 0; Attempt < Thresholds.size(); ++Attempt) {
-    std::vector<std::size_t> Runs;
-    std::size_t Length = 0;
-    for (std::size_t Row = 0; Row + 1 < Values.size(); ++Row) {
-      if (Values[Row] > Thresholds[Attempt]) {
-        ++Length;
-      } else if (Length > 0) {
-        Runs.push_back(Length);
-        Length = 0;
-      }
-    }
-    if (Length > 0) Runs.push_back(Length);
-    if (Runs.size() >= 3 &&
-        std::all_of(Runs.begin() + 1, Runs.end() - 1, [](std::size_t L) { return L >= 3; }))
-      return Attempt;
-  }
-  return std::nullopt;
 }
 
 TEST(ThresholdSearchTest, MatchesEveryAttemptTriedInTurn) {

@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "threshold_reference.h"
 #include "threshold_search.h"
 
 namespace {
 
 using nocturo::TArrayOfDouble;
 using nocturo::fuzz::Expect;
+using nocturo::test::EveryAttempt;
 
 double Level(std::uint8_t Byte) {
   constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -25,28 +27,6 @@ double Level(std::uint8_t Byte) {
       std::numeric_limits<double>::denorm_min()};
   if (Byte < 8) return kSpecial[Byte];
   return static_cast<double>(Byte % 64) - 16;
-}
-
-std::optional<std::size_t> EveryAttempt(const TArrayOfDouble& Values,
-                                        const std::vector<double>& Thresholds) {
-  for (std::size_t Attempt = 0; Attempt < Thresholds.size(); ++Attempt) {
-    std::vector<std::size_t> Runs;
-    std::size_t Length = 0;
-    for (std::size_t Row = 0; Row + 1 < Values.size(); ++Row) {
-      if (Values[Row] > Thresholds[Attempt]) {
-        ++Length;
-      } else if (Length > 0) {
-        Runs.push_back(Length);
-        Length = 0;
-      }
-    }
-    if (Length > 0) Runs.push_back(Length);
-    if (Runs.size() >= 3 && std::all_of(Runs.begin() + 1, Runs.end() - 1, [](std::size_t L) {
-          return L >= nocturo::kMinPulseFrames;
-        }))
-      return Attempt;
-  }
-  return std::nullopt;
 }
 
 }  // namespace
