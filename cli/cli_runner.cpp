@@ -19,6 +19,7 @@
 #include "header_scan.h"
 #include "messages.h"
 #include "nocturo_error.h"
+#include "output_guard.h"
 #include "parsers.h"
 #include "paths.h"
 #include "results_writer.h"
@@ -31,6 +32,9 @@
 namespace nocturo {
 
 namespace {
+
+// The caption of the window's box for a chart that could not be written.
+constexpr std::string_view kChartFailureCaption = "Export Chart";
 
 // A box the window would have shown.
 struct TCliMessage {
@@ -105,13 +109,15 @@ bool IsBatchOption(std::string_view Name) {
          Name == "--chart-size";
 }
 
-// A separator the numbers can be read with: one character, neither a digit nor a control
-// character (a line break would cut the results rows).
+// A separator the numbers can be read with: one well-formed UTF-8 character that cannot be part
+// of a number (a digit, a sign, an exponent or the decimal point would be read into the values or
+// cut them) and is no control character (a line break would cut the results rows).
 bool IsUsableSeparator(std::string_view Separator) {
   if (Separator.empty()) return true;
   if (!IsOneUtf8Character(Separator)) return false;
   const auto First = static_cast<unsigned char>(Separator[0]);
   if (First < 0x20 || First == 0x7F || std::isdigit(First)) return false;
+  if (Separator.find_first_of("+-eE.") != std::string_view::npos) return false;
   // U+0080 to U+009F, the second set of control characters.
   const bool C1 = First == 0xC2 && static_cast<unsigned char>(Separator[1]) <= 0x9F;
   return !C1;
@@ -153,6 +159,34 @@ void SetOption(TCliRequest& Request, const std::string& Name, const std::string&
   } else {
     Request.Parameter = Value;
   }
+}
+
+std::string AbsolutePath(const std::string& File) {
+  std::error_code Ignored;
+  const auto Absolute = std::filesystem::absolute(File, Ignored);
+  return Absolute.empty() ? File : Absolute.lexically_normal().string();
+}
+
+std::string OverwriteRefusal(std::string_view Option, const std::string& Path) {
+  return std::string(Option) + " \"" + Path +
+         "\" names a file the run reads or writes; choose another file";
+}
+
+// The summary and the chart are the runner's own outputs: neither may replace an input, a
+// results or side file the runs write, or each other.
+void RefuseOutputsOverRunFiles(const TCliRequest& Request) {
+  if (!Request.SummaryPath && !Request.ChartPath) return;
+  std::vector<std::string> Taken;
+  for (const std::string& File : Request.Files) {
+    Taken.push_back(File);
+    for (std::string& Written : FilesKnownToBeWritten(Request.Check, AbsolutePath(File)))
+      Taken.push_back(std::move(Written));
+  }
+  if (Request.SummaryPath && IsSameFileAsAny(*Request.SummaryPath, Taken))
+    throw TUsageError(OverwriteRefusal("--summary", *Request.SummaryPath));
+  if (Request.SummaryPath) Taken.push_back(*Request.SummaryPath);
+  if (Request.ChartPath && IsSameFileAsAny(*Request.ChartPath, Taken))
+    throw TUsageError(OverwriteRefusal("--chart", *Request.ChartPath));
 }
 
 TCliRequest ParseArguments(const std::vector<std::string>& Arguments) {
@@ -200,10 +234,11 @@ TCliRequest ParseArguments(const std::vector<std::string>& Arguments) {
     throw TUsageError("--leds takes 1 or 3");
   if (Request.Separator && !IsUsableSeparator(*Request.Separator))
     throw TUsageError(
-        "--thousands-separator takes one character that is neither a digit nor a control "
-        "character, or the empty text");
+        "--thousands-separator takes one character that cannot be part of a number (not a "
+        "digit, '+', '-', 'e', 'E' or '.') nor a control character, or the empty text");
   if (Request.ChartPath && Request.Files.size() > 1)
     throw TUsageError("--chart draws the run of one FILE; run the files one by one for charts");
+  RefuseOutputsOverRunFiles(Request);
   return Request;
 }
 
@@ -286,12 +321,6 @@ struct TRunRecord {
   TJson Summary;
 };
 
-std::string AbsolutePath(const std::string& File) {
-  std::error_code Ignored;
-  const auto Absolute = std::filesystem::absolute(File, Ignored);
-  return Absolute.empty() ? File : Absolute.lexically_normal().string();
-}
-
 // One file through the check, as a separate run of the program would do it, with its own state,
 // platform and modules. BeforeSharedFiles is handed to the occulted-signal check.
 TRunRecord RunOne(const TCliRequest& Request, const std::string& File,
@@ -323,11 +352,17 @@ TRunRecord RunOne(const TCliRequest& Request, const std::string& File,
 
   const bool Reported = Record.Exit == kExitOk || Record.Exit == kExitNotSaved;
   if (Request.ChartPath && Reported) {
-    const std::string Failure = WriteRunChart(Modules, Request.Check, *Request.ChartPath,
-                                              Request.ChartWidth, Request.ChartHeight);
+    // The timestamp results name is known only now.
+    const bool OverResults = !State.ResultsFileName.empty() &&
+                             IsSameFileAsAny(*Request.ChartPath, {State.ResultsFileName});
+    const std::string Failure =
+        OverResults ? "nocturo-cli: " + OverwriteRefusal("--chart", *Request.ChartPath)
+                    : WriteRunChart(Modules, Request.Check, *Request.ChartPath, Request.ChartWidth,
+                                    Request.ChartHeight);
     if (!Failure.empty()) {
       Err << Failure << '\n';
-      Record.Exit = std::max<int>(Record.Exit, kExitNotSaved);
+      Platform.Messages.push_back({std::string(kChartFailureCaption), Failure});
+      Record.Exit = std::max<int>(Record.Exit, OverResults ? kExitUsage : kExitNotSaved);
     }
   }
   Record.Out = Out.str();
@@ -403,18 +438,24 @@ void RunAll(const TCliRequest& Request, const std::string& LocaleSeparator,
   }
 }
 
+// A path as a JSON field Name; a path that is not UTF-8 (its stray bytes are shown as U+FFFD)
+// also gets Name + "_base64" with its exact bytes, so that two such names stay apart.
+void AddPath(TJson& Line, const std::string& Name, const std::optional<std::string>& Path) {
+  Line[Name] = Path ? TJson(*Path) : TJson(nullptr);
+  if (Path && !IsValidUtf8(*Path)) Line[Name + "_base64"] = Base64(*Path);
+}
+
 std::string JsonLine(const TCliRequest& Request, const TRunRecord& Record) {
   TJson Messages = TJson::array();
   for (const TCliMessage& Message : Record.Messages)
     Messages.push_back({{"caption", Message.Caption}, {"text", Message.Text}});
-  const TJson Line = {
-      {"file", Record.File},
-      {"check", Request.Check},
-      {"exit_status", Record.Exit},
-      {"results_file", Record.ResultsFile ? TJson(*Record.ResultsFile) : TJson(nullptr)},
-      {"messages", std::move(Messages)},
-      {"summary", Record.Summary}};
-  // A file name need not be UTF-8: its stray bytes become U+FFFD rather than failing the line.
+  TJson Line = TJson::object();
+  AddPath(Line, "file", Record.File);
+  Line["check"] = Request.Check;
+  Line["exit_status"] = Record.Exit;
+  AddPath(Line, "results_file", Record.ResultsFile);
+  Line["messages"] = std::move(Messages);
+  Line["summary"] = Record.Summary;
   return Line.dump(-1, ' ', false, TJson::error_handler_t::replace);
 }
 
@@ -446,6 +487,7 @@ int RunChecks(const TCliRequest& Request, const std::string& LocaleSeparator, st
   }
 
   int Exit = kExitOk;
+  std::vector<std::string> ResultsFiles;  // the summary must not replace one
   RunAll(Request, LocaleSeparator, [&](std::size_t I, TRunRecord& Record) {
     const std::string& File = Request.Files[I];
     if (Request.Json) {
@@ -461,6 +503,7 @@ int RunChecks(const TCliRequest& Request, const std::string& LocaleSeparator, st
       Err << Record.Err;
     }
     Exit = std::max(Exit, Record.Exit);
+    if (Record.ResultsFile) ResultsFiles.push_back(*Record.ResultsFile);
     if (Request.SummaryPath) {
       std::vector<std::string> Row = {Record.File, std::to_string(Record.Exit),
                                       Record.ResultsFile.value_or("")};
@@ -470,7 +513,10 @@ int RunChecks(const TCliRequest& Request, const std::string& LocaleSeparator, st
   });
 
   if (Request.SummaryPath) {
-    if (const auto Failure = WriteSummaryTable(*Request.SummaryPath, Table)) {
+    if (IsSameFileAsAny(*Request.SummaryPath, ResultsFiles)) {
+      Err << "nocturo-cli: " << OverwriteRefusal("--summary", *Request.SummaryPath) << '\n';
+      Exit = std::max<int>(Exit, kExitUsage);
+    } else if (const auto Failure = WriteSummaryTable(*Request.SummaryPath, Table)) {
       Err << *Failure << '\n';
       Exit = std::max<int>(Exit, kExitNotSaved);
     }
@@ -498,7 +544,9 @@ std::string CliUsage() {
          "  --leds N          number of LED signals: 1 or 3\n"
          "  --thousands-separator SEP\n"
          "                    the regional thousands separator to use instead of the locale's:\n"
-         "                    one character, not a digit or a control character, or \"\" for none\n"
+         "                    one character that cannot be part of a number (not a digit,\n"
+         "                    '+', '-', 'e', 'E' or '.') nor a control character, or \"\"\n"
+         "                    for none\n"
          "  --jobs N          run N files at a time (default 1; 0: one per CPU); the output and\n"
          "                    the files written are those of runs one after another\n"
          "  --json            print one JSON object per FILE and line instead of the reports\n"
@@ -512,8 +560,8 @@ std::string CliUsage() {
          "FrameNoLine, NbSignals, data rows and camera.\n"
          "\n"
          "Exit status (with several FILEs, the highest of their runs): 0 report printed;\n"
-         "1 input refused or run failed; 2 usage error; 3 results file, summary or chart not\n"
-         "written.\n";
+         "1 input refused or run failed; 2 usage error; 3 results file, summary, chart or the\n"
+         "output itself not written.\n";
 }
 
 int RunNocturoCli(const std::vector<std::string>& Arguments, const std::string& LocaleSeparator,

@@ -1,12 +1,70 @@
+#include <unistd.h>
+
+#include <cerrno>
 #include <iostream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
 #include "cli_runner.h"
+#include "file_errors.h"
 #include "parsers.h"
+
+namespace {
+
+// Standard output written straight to its descriptor, keeping the reason of the first failed
+// write: the reports and JSON lines are the runner's product, and output that could not be
+// written (a full disk, a closed file) must not end as a success.
+class TOutputBuffer final : public std::streambuf {
+ public:
+  explicit TOutputBuffer(int Fd) : Fd(Fd) { setp(Buffer, Buffer + sizeof Buffer); }
+  ~TOutputBuffer() override { sync(); }
+  TOutputBuffer(const TOutputBuffer&) = delete;
+  TOutputBuffer& operator=(const TOutputBuffer&) = delete;
+
+  int Error = 0;  // errno of the first failed write
+
+ protected:
+  int_type overflow(int_type Character) override {
+    if (sync() != 0) return traits_type::eof();
+    if (!traits_type::eq_int_type(Character, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(Character);
+      pbump(1);
+    }
+    return traits_type::not_eof(Character);
+  }
+
+  int sync() override {
+    const char* At = pbase();
+    while (At < pptr() && Error == 0) {
+      const ssize_t Written = ::write(Fd, At, static_cast<std::size_t>(pptr() - At));
+      if (Written < 0 && errno == EINTR) continue;
+      if (Written <= 0)
+        Error = Written < 0 ? errno : EIO;
+      else
+        At += Written;
+    }
+    setp(Buffer, Buffer + sizeof Buffer);
+    return Error == 0 ? 0 : -1;
+  }
+
+ private:
+  int Fd;
+  char Buffer[1 << 16];
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> Arguments(argv + 1, argv + argc);
-  return nocturo::RunNocturoCli(Arguments, nocturo::ThousandSeparatorFromLocale(), std::cout,
-                                std::cerr);
+  TOutputBuffer OutputBuffer(STDOUT_FILENO);
+  std::ostream Out(&OutputBuffer);
+  int Exit =
+      nocturo::RunNocturoCli(Arguments, nocturo::ThousandSeparatorFromLocale(), Out, std::cerr);
+  Out.flush();
+  if (OutputBuffer.Error != 0) {
+    std::cerr << "Cannot write the output: " << nocturo::FileErrorText(OutputBuffer.Error) << '\n';
+    if (Exit < nocturo::kExitNotSaved) Exit = nocturo::kExitNotSaved;
+  }
+  return Exit;
 }

@@ -1,6 +1,8 @@
 #include "run_summary.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace nocturo {
 
@@ -8,9 +10,12 @@ namespace {
 
 using json = TJson;
 
-// JSON has no not-a-number: it stands as null, and so do the infinities.
+// JSON has no not-a-number nor infinity: not-a-number stands as null, the infinities as the
+// texts "Infinity" and "-Infinity", so that the two are told apart as the reports tell them.
 json Number(double Value) {
-  return std::isfinite(Value) ? json(Value) : json(nullptr);
+  if (std::isnan(Value)) return nullptr;
+  if (std::isinf(Value)) return Value > 0 ? "Infinity" : "-Infinity";
+  return Value;
 }
 
 json CosJson(const TCosSummary& S) {
@@ -126,6 +131,22 @@ std::string SummaryCell(const json& Summary, const std::string& Column) {
   if (Value == nullptr || Value->is_null()) return {};
   if (Value->is_string()) return Value->get<std::string>();
   return Value->dump();
+}
+
+std::string Base64(std::string_view Bytes) {
+  static constexpr std::string_view kDigits =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string Text;
+  Text.reserve((Bytes.size() + 2) / 3 * 4);
+  for (std::size_t I = 0; I < Bytes.size(); I += 3) {
+    const std::size_t Count = std::min<std::size_t>(3, Bytes.size() - I);
+    std::uint32_t Group = 0;
+    for (std::size_t K = 0; K < 3; ++K)
+      Group = Group << 8 | (K < Count ? static_cast<unsigned char>(Bytes[I + K]) : 0U);
+    for (std::size_t K = 0; K < 4; ++K)
+      Text += K <= Count ? kDigits[(Group >> (18 - 6 * K)) & 0x3F] : '=';
+  }
+  return Text;
 }
 
 std::string CsvField(std::string_view Field) {

@@ -14,7 +14,8 @@ using TJson = nlohmann::ordered_json;
 
 // The figures of the latest run of Check ("occulted-signal", "timestamps",
 // "acquisition-delay") kept in Modules, as JSON numbers at full precision (null for
-// not-a-number); null when the run stopped before its figures.
+// not-a-number, the texts "Infinity" and "-Infinity" for the infinities); null when the run
+// stopped before its figures.
 TJson SummaryJson(std::string_view Check, const TCheckModules& Modules);
 
 // The columns of the summary table of Check: the scalar fields of its JSON summary, a LED's
@@ -24,6 +25,9 @@ std::vector<std::string> SummaryColumns(std::string_view Check);
 // One field of the summary table from Summary (as SummaryJson gives it): numbers as JSON writes
 // them, texts as they are, empty for null or a missing field.
 std::string SummaryCell(const TJson& Summary, const std::string& Column);
+
+// Bytes in base64 (RFC 4648, with padding).
+std::string Base64(std::string_view Bytes);
 
 // Field as a CSV field: quoted when it holds ',', '"' or a line break, '"' doubled.
 std::string CsvField(std::string_view Field);

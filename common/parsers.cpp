@@ -191,17 +191,44 @@ std::string ThousandSeparatorFromLocale() {
   return Separator;
 }
 
+std::size_t Utf8CharacterLength(std::string_view Text) {
+  if (Text.empty()) return 0;
+  const auto Byte = [&Text](std::size_t I) { return static_cast<unsigned char>(Text[I]); };
+  const unsigned char Lead = Byte(0);
+  if (Lead < 0x80) return 1;
+  // The lead byte fixes the length and the range of the first continuation byte (Unicode's
+  // table of well-formed byte sequences), which shuts out overlong forms and surrogates.
+  std::size_t Length = 0;
+  unsigned char Low = 0x80, High = 0xBF;
+  if (Lead >= 0xC2 && Lead <= 0xDF) {
+    Length = 2;
+  } else if (Lead >= 0xE0 && Lead <= 0xEF) {
+    Length = 3;
+    if (Lead == 0xE0) Low = 0xA0;
+    if (Lead == 0xED) High = 0x9F;
+  } else if (Lead >= 0xF0 && Lead <= 0xF4) {
+    Length = 4;
+    if (Lead == 0xF0) Low = 0x90;
+    if (Lead == 0xF4) High = 0x8F;
+  } else {
+    return 0;
+  }
+  if (Text.size() < Length || Byte(1) < Low || Byte(1) > High) return 0;
+  for (std::size_t I = 2; I < Length; ++I)
+    if ((Byte(I) >> 6) != 0x2) return 0;
+  return Length;
+}
+
 bool IsOneUtf8Character(std::string_view Text) {
-  if (Text.empty()) return false;
-  const auto Lead = static_cast<unsigned char>(Text[0]);
-  const std::size_t Length = Lead < 0x80           ? 1
-                             : (Lead >> 5) == 0x6  ? 2
-                             : (Lead >> 4) == 0xE  ? 3
-                             : (Lead >> 3) == 0x1E ? 4
-                                                   : 0;
-  if (Length == 0 || Text.size() != Length) return false;
-  for (std::size_t I = 1; I < Length; ++I)
-    if ((static_cast<unsigned char>(Text[I]) >> 6) != 0x2) return false;
+  return !Text.empty() && Utf8CharacterLength(Text) == Text.size();
+}
+
+bool IsValidUtf8(std::string_view Text) {
+  while (!Text.empty()) {
+    const std::size_t Length = Utf8CharacterLength(Text);
+    if (Length == 0) return false;
+    Text.remove_prefix(Length);
+  }
   return true;
 }
 

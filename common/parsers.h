@@ -26,7 +26,14 @@ std::string NormaliseThousandSeparator(std::string_view Separator);
 // normalised. Leaves the process locale untouched.
 std::string ThousandSeparatorFromLocale();
 
-// True when Text is exactly one UTF-8 encoded character.
+// Length of the well-formed UTF-8 character at the start of Text (no overlong form, no surrogate,
+// nothing above U+10FFFF), or 0 when Text does not start with one.
+std::size_t Utf8CharacterLength(std::string_view Text);
+
+// True when Text is exactly one well-formed UTF-8 character.
 bool IsOneUtf8Character(std::string_view Text);
+
+// True when the whole of Text is well-formed UTF-8.
+bool IsValidUtf8(std::string_view Text);
 
 }  // namespace nocturo

@@ -55,18 +55,19 @@ TEST_F(NocturoCli, RefusesWrongUsageWithStatus2) {
   }
 }
 
-// A separator that is a digit or a control character would be read into the numbers or cut the
-// rows of the results files.
-TEST_F(NocturoCli, RefusesDigitsAndControlCharactersAsThousandsSeparator) {
+// A separator that can be part of a number would be read into the numbers, a control character
+// would cut the rows of the results files, and a broken UTF-8 sequence would reach the reports.
+TEST_F(NocturoCli, RefusesSeparatorsThatCanBePartOfANumberOrAreNotOneCharacter) {
   for (const std::string& Separator : std::vector<std::string>{
-           "\n", "\r", "\t", std::string(1, '\0'), "\x7F", "\xC2\x85", "0", "7"}) {
+           "\n", "\r", "\t", std::string(1, '\0'), "\x7F", "\xC2\x85", "0", "7", "+", "-", "e", "E",
+           ".", "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xFF", "\xE2\x80"}) {
     const TCliRun Result =
         RunCli({"timestamps", "--exposure", "40", "--thousands-separator", Separator, "run.csv"});
     EXPECT_EQ(Result.Exit, kExitUsage) << testing::PrintToString(Separator);
     EXPECT_NE(Result.Err.find("--thousands-separator takes one character"), std::string::npos);
   }
-  for (const std::string& Separator :
-       std::vector<std::string>{"", " ", ",", ".", "'", "\xC2\xA0", "\xE2\x80\xAF"}) {
+  for (const std::string& Separator : std::vector<std::string>{
+           "", " ", ",", "'", "\xC2\xA0", "\xE2\x80\xAF", "\xF0\x9F\x98\x80"}) {
     const TCliRun Result =
         RunCli({"timestamps", "--exposure", "40", "--thousands-separator", Separator, "run.csv"});
     EXPECT_EQ(Result.Exit, kExitOk) << testing::PrintToString(Separator) << Result.Err;
