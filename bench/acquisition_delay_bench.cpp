@@ -130,10 +130,10 @@ void RunCheck(benchmark::State& BenchState, const TBenchFile& File, std::size_t 
       BenchState.SkipWithError("results not written");
       return;
     }
-    benchmark::DoNotOptimize(Platform.Report.data());
+    benchmark::DoNotOptimize(Module.AqdReport.data());
   }
   // The recording must be what its name says.
-  if (CountOf(Platform.Report, "ERROR") != FailedLeds)
+  if (CountOf(Module.AqdReport, "ERROR") != FailedLeds)
     BenchState.SkipWithError("the recording does not fail as it was made to");
   std::remove(State.ResultsFileName.c_str());
 }

@@ -2,18 +2,23 @@
 
 #include <qcustomplot.h>
 
-#include <QFileInfo>
+#include <QBuffer>
+#include <QFile>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
+#include <algorithm>
+#include <cctype>
+
+#include "results_writer.h"
 
 namespace nocturo::charts {
 
 namespace {
 
-QString Failure(const QString& Path, const QString& Why) {
-  return QStringLiteral("Cannot write the chart \"%1\": %2.").arg(Path, Why);
+QString Failure(const std::string& Path, const QString& Why) {
+  return QStringLiteral("Cannot write the chart \"%1\": %2.")
+      .arg(QFile::decodeName(Path.c_str()), Why);
 }
 
 // Draws the chart as vector shapes onto a painter already opened on its device.
@@ -27,12 +32,12 @@ bool PaintVector(QCustomPlot& Plot, QPaintDevice& Device, int Width, int Height)
   return Painter.end();
 }
 
-bool WritePng(QCustomPlot& Plot, QSaveFile& File, int Width, int Height) {
-  return Plot.toPixmap(Width, Height).save(&File, "PNG");
+bool DrawPng(QCustomPlot& Plot, QBuffer& Buffer, int Width, int Height) {
+  return Plot.toPixmap(Width, Height).save(&Buffer, "PNG");
 }
 
-bool WritePdf(QCustomPlot& Plot, QSaveFile& File, int Width, int Height) {
-  QPdfWriter Writer(&File);
+bool DrawPdf(QCustomPlot& Plot, QBuffer& Buffer, int Width, int Height) {
+  QPdfWriter Writer(&Buffer);
   Writer.setCreator(QStringLiteral("Nocturo"));
   Writer.setTitle(Plot.property("ChartTitle").toString());
   Writer.setResolution(72);
@@ -41,53 +46,73 @@ bool WritePdf(QCustomPlot& Plot, QSaveFile& File, int Width, int Height) {
   return PaintVector(Plot, Writer, Width, Height);
 }
 
-bool WriteSvg(QCustomPlot& Plot, QSaveFile& File, int Width, int Height) {
+bool DrawSvg(QCustomPlot& Plot, QBuffer& Buffer, int Width, int Height) {
   QSvgGenerator Generator;
-  Generator.setOutputDevice(&File);
+  Generator.setOutputDevice(&Buffer);
   Generator.setSize(QSize(Width, Height));
   Generator.setViewBox(QRect(0, 0, Width, Height));
   Generator.setTitle(Plot.property("ChartTitle").toString());
   return PaintVector(Plot, Generator, Width, Height);
 }
 
+// The file's picture in memory; empty when it could not be drawn.
+QByteArray Draw(QCustomPlot& Plot, TChartFormat Format, int Width, int Height) {
+  QByteArray Bytes;
+  QBuffer Buffer(&Bytes);
+  if (!Buffer.open(QIODevice::WriteOnly)) return {};
+  bool Drawn = false;
+  switch (Format) {
+    case TChartFormat::Png:
+      Drawn = DrawPng(Plot, Buffer, Width, Height);
+      break;
+    case TChartFormat::Pdf:
+      Drawn = DrawPdf(Plot, Buffer, Width, Height);
+      break;
+    case TChartFormat::Svg:
+      Drawn = DrawSvg(Plot, Buffer, Width, Height);
+      break;
+  }
+  Buffer.close();
+  return Drawn ? Bytes : QByteArray();
+}
+
 }  // namespace
 
-std::optional<TChartFormat> ChartFormatOf(const QString& Path) {
-  const QString Suffix = QFileInfo(Path).suffix().toLower();
-  if (Suffix == QLatin1String("png")) return TChartFormat::Png;
-  if (Suffix == QLatin1String("pdf")) return TChartFormat::Pdf;
-  if (Suffix == QLatin1String("svg")) return TChartFormat::Svg;
+std::optional<TChartFormat> ChartFormatOf(std::string_view Path) {
+  const std::string_view Name = Path.substr(Path.rfind('/') + 1);
+  const std::size_t Dot = Name.rfind('.');
+  if (Dot == std::string_view::npos) return std::nullopt;
+  std::string Suffix(Name.substr(Dot + 1));
+  std::transform(Suffix.begin(), Suffix.end(), Suffix.begin(),
+                 [](unsigned char C) { return static_cast<char>(std::tolower(C)); });
+  if (Suffix == "png") return TChartFormat::Png;
+  if (Suffix == "pdf") return TChartFormat::Pdf;
+  if (Suffix == "svg") return TChartFormat::Svg;
   return std::nullopt;
 }
 
-QString ExportChart(QCustomPlot& Plot, const QString& Path, int Width, int Height) {
+std::optional<TChartFormat> ChartFormatOf(const QString& Path) {
+  return ChartFormatOf(QFile::encodeName(Path).toStdString());
+}
+
+QString ExportChart(QCustomPlot& Plot, const std::string& Path, int Width, int Height) {
   const auto Format = ChartFormatOf(Path);
   if (!Format) return Failure(Path, QStringLiteral("the file name must end in .png, .pdf or .svg"));
   if (Width < 1 || Height < 1 || Width > 20000 || Height > 20000)
     return Failure(Path,
                    QStringLiteral("a size of %1x%2 pixels cannot be drawn").arg(Width).arg(Height));
-  QSaveFile File(Path);
-  if (!File.open(QIODevice::WriteOnly)) return Failure(Path, File.errorString());
-  bool Drawn = false;
-  switch (*Format) {
-    case TChartFormat::Png:
-      Drawn = WritePng(Plot, File, Width, Height);
-      break;
-    case TChartFormat::Pdf:
-      Drawn = WritePdf(Plot, File, Width, Height);
-      break;
-    case TChartFormat::Svg:
-      Drawn = WriteSvg(Plot, File, Width, Height);
-      break;
-  }
+  const QByteArray Picture = Draw(Plot, *Format, Width, Height);
   // The plot laid itself out for the file; the screen gets its own layout back.
   if (Plot.isVisible()) Plot.replot();
-  if (!Drawn) {
-    File.cancelWriting();
-    return Failure(Path, QStringLiteral("the picture could not be drawn"));
-  }
-  if (!File.commit()) return Failure(Path, File.errorString());
+  if (Picture.isEmpty()) return Failure(Path, QStringLiteral("the picture could not be drawn"));
+  if (const auto Error = WriteFileAtomically(
+          Path, std::string_view(Picture.constData(), static_cast<std::size_t>(Picture.size()))))
+    return Failure(Path, QString::fromStdString(*Error));
   return {};
+}
+
+QString ExportChart(QCustomPlot& Plot, const QString& Path, int Width, int Height) {
+  return ExportChart(Plot, QFile::encodeName(Path).toStdString(), Width, Height);
 }
 
 }  // namespace nocturo::charts

@@ -3,11 +3,13 @@
 //   nocturo-chart --output PATH [--size WIDTHxHEIGHT] < REQUEST.json
 //
 // The request (the check, a title and the run's figure, as nocturo-cli writes it) comes on
-// standard input; the format follows the extension of PATH: .png, .pdf or .svg. Runs on Qt's
-// offscreen platform unless QT_QPA_PLATFORM names another, so no display is needed.
+// standard input; the format follows the extension of PATH: .png, .pdf or .svg. PATH is written
+// byte for byte as given. Always runs on Qt's offscreen platform, whatever QT_QPA_PLATFORM says:
+// it shows nothing, and a display that cannot be opened must not stop it.
 //
 // Exit status: 0 the chart was written; 1 it could not be drawn or written; 2 the command line
-// or the request is wrong. Every failure is one line on standard error.
+// or the request is wrong, or the request is larger than a run can make. Every failure is one
+// line on standard error.
 
 #include <CLI/CLI.hpp>
 #include <QApplication>
@@ -16,6 +18,7 @@
 #include <iostream>
 #include <iterator>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -51,9 +54,25 @@ std::optional<TSize> ParseSize(std::string_view Text) {
   return Size;
 }
 
+// The whole of standard input, refused once it passes the reader's limit rather than left to grow
+// until the memory runs out (as from /dev/zero).
+std::string ReadRequest() {
+  // A run of a million frames hands over tens of megabytes: read them in blocks.
+  constexpr std::size_t kLimit = nocturo::kMaxChartRequestBytes;
+  std::string Json;
+  char Block[1 << 16];
+  for (std::size_t Got; (Got = std::fread(Block, 1, sizeof Block, stdin)) > 0;) {
+    if (Got > kLimit - Json.size())
+      throw std::length_error("it is larger than " + std::to_string(kLimit >> 20) + " MiB.");
+    Json.append(Block, Got);
+  }
+  if (std::ferror(stdin)) throw std::runtime_error("standard input cannot be read.");
+  return Json;
+}
+
 // Qt's own notes (fonts, runtime folders) would crowd the one line a caller reads.
 void QuietQtMessages(QtMsgType Type, const QMessageLogContext&, const QString& Text) {
-  if (Type == QtFatalMsg) std::fputs(qPrintable(Text), stderr);
+  if (Type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(Text));
 }
 
 }  // namespace
@@ -75,31 +94,28 @@ int main(int argc, char** argv) {
   const auto Size = ParseSize(SizeText);
   if (!Size)
     return Fail(kBadRequest, "The chart size \"" + SizeText + "\" is not WIDTHxHEIGHT in pixels.");
-  const QString Path = QString::fromLocal8Bit(Output);
-  if (!nocturo::charts::ChartFormatOf(Path))
+  if (!nocturo::charts::ChartFormatOf(Output))
     return Fail(kBadRequest, "Cannot write the chart \"" + Output +
                                  "\": the file name must end in .png, .pdf or .svg.");
 
-  // A run of a million frames hands over tens of megabytes: read them in blocks.
-  std::string Json;
-  char Block[1 << 16];
-  for (std::size_t Got; (Got = std::fread(Block, 1, sizeof Block, stdin)) > 0;)
-    Json.append(Block, Got);
   nocturo::TChartRequest Request;
   try {
-    Request = nocturo::ChartRequestFromJson(Json);
+    Request = nocturo::ChartRequestFromJson(ReadRequest());
   } catch (const std::exception& Error) {
     return Fail(kBadRequest, std::string("The chart request cannot be read: ") + Error.what());
   }
 
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("QT_QPA_PLATFORM", "offscreen");
   qInstallMessageHandler(QuietQtMessages);
-  QApplication Application(argc, argv);
+  // Qt sees none of the program's arguments: the command line above is the whole interface.
+  int QtArgc = 1;
+  char* QtArgv[] = {argv[0], nullptr};
+  QApplication Application(QtArgc, QtArgv);
   try {
     nocturo::charts::TChartPlot Plot;
     Plot.resize(Size->Width, Size->Height);
     Plot.ShowFigure(Request.Figure, QString::fromStdString(Request.Title));
-    const QString Error = nocturo::charts::ExportChart(Plot, Path, Size->Width, Size->Height);
+    const QString Error = nocturo::charts::ExportChart(Plot, Output, Size->Width, Size->Height);
     if (!Error.isEmpty()) return Fail(kNotWritten, Error.toStdString());
   } catch (const std::exception& Error) {
     return Fail(kNotWritten, std::string("The chart could not be drawn: ") + Error.what());

@@ -4,8 +4,8 @@
 
 #include <QString>
 #include <QStringList>
-#include <vector>
 
+#include "chart_canvas.h"
 #include "chart_figure.h"
 
 namespace nocturo::charts {
@@ -25,36 +25,11 @@ class TChartPlot : public QCustomPlot {
   // What lies under Position: the nearest point of the area there, or an empty text.
   QString ReadoutAt(const QPointF& Position) const;
   // The notes written on the chart about what it could not draw.
-  const QStringList& Notes() const { return ChartNotes; }
+  const QStringList& Notes() const { return Canvas.Notes(); }
   QString Title() const { return ChartTitle; }
 
  private:
-  struct TArea {
-    QCPAxisRect* Rect = nullptr;
-    QString KeyName;  // the horizontal axis in a read-out: "Frame", "Time", ...
-    QString KeyUnit;
-    QString ValueUnit;
-    QCPRange KeyRange, ValueRange;  // as first drawn
-  };
-
-  void Clear(const QString& Title);
-  QCPLayoutGrid* Body() const;
-  QCPAxisRect* AddArea(QCPLayoutGrid* Parent, int Row, int Column, const QString& KeyLabel,
-                       const QString& ValueLabel, const QString& KeyName, const QString& KeyUnit,
-                       const QString& ValueUnit, bool OwnCell = true);
-  QCPLegend* AddLegend(QCPAxisRect* Rect);
-  void AddNote(QCPAxisRect* Rect, const QString& Text);
-  void SetRanges(QCPAxisRect* Rect, QCPRange Keys, QCPRange Values);
-  void DrawOccultedSignal(const TCosFigure& Figure);
-  void DrawTimestamps(const TCtsFigure& Figure);
-  void DrawAcquisitionDelay(const TAqdFigure& Figure);
-  void DrawLedSignal(const TAqdLedFigure& Led, int Row);
-  void DrawDelays(const TAqdFigure& Figure, QCPLayoutGrid& Row);
-  void DrawRegression(const TAqdFigure& Figure, QCPLayoutGrid& Row);
-  const TArea* AreaOf(const QCPAxisRect* Rect) const;
-
-  std::vector<TArea> Areas;
-  QStringList ChartNotes;
+  TChartCanvas Canvas{*this};
   QString ChartTitle;
 };
 

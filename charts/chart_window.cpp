@@ -114,30 +114,14 @@ QString TChartWindow::ExportTo(const QString& Path) {
   return Error;
 }
 
-TChartWindow* OpenRunChart(QWidget* Parent, int Module, const TCheckModules& Modules,
-                           const QString& CsvPath) {
-  TChartFigure Figure;
-  QString Check;
-  switch (Module) {
-    case 0:
-      Figure = Modules.Cos.Figure;
-      Check = QStringLiteral("Check Occulted Signal");
-      break;
-    case 1:
-      Figure = Modules.Cts.Figure;
-      Check = QStringLiteral("Check Timestamps");
-      break;
-    case 2:
-      Figure = Modules.Aqd.Figure;
-      Check = QStringLiteral("Acquisition Delay");
-      break;
-    default:
-      return nullptr;
-  }
+TChartWindow* OpenRunChart(QWidget* Parent, const TCheckDescriptor& Check,
+                           const TChartFigure& Figure, const QString& CsvPath) {
   const QFileInfo Input(CsvPath);
   const QString Stem = Input.dir().filePath(Input.completeBaseName() + QStringLiteral("_Chart"));
-  auto* Window =
-      new TChartWindow(Figure, Check + QStringLiteral(" – ") + Input.fileName(), Stem, Parent);
+  auto* Window = new TChartWindow(Figure,
+                                  QString::fromUtf8(Check.Title.data(), Check.Title.size()) +
+                                      QStringLiteral(" – ") + Input.fileName(),
+                                  Stem, Parent);
   Window->show();
   Window->raise();
   Window->activateWindow();

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "chart_figure.h"
-#include "check_modules.h"
+#include "check_descriptor.h"
 
 class QAction;
 class QLabel;
@@ -50,10 +50,9 @@ class TChartWindow : public QMainWindow {
   TAskExportPath AskExportPath;
 };
 
-// Opens a chart window over Parent for the latest run of module Module (0 occulted signal,
-// 1 timestamps, 2 acquisition delay) kept in Modules; CsvPath is the run's input. The window
-// holds its own copy of the figure, so later runs leave it as it is. Null for an unknown module.
-TChartWindow* OpenRunChart(QWidget* Parent, int Module, const TCheckModules& Modules,
-                           const QString& CsvPath);
+// Opens a chart window over Parent for a run of Check with the series Figure; CsvPath is the
+// run's input. The window holds its own copy of the figure, so later runs leave it as it is.
+TChartWindow* OpenRunChart(QWidget* Parent, const TCheckDescriptor& Check,
+                           const TChartFigure& Figure, const QString& CsvPath);
 
 }  // namespace nocturo::charts

@@ -1,5 +1,6 @@
 #include "check_figures_json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -19,9 +20,6 @@ using nlohmann::json;
 constexpr std::string_view kCosCheck = "occulted-signal";
 constexpr std::string_view kCtsCheck = "timestamps";
 constexpr std::string_view kAqdCheck = "acquisition-delay";
-
-// Far beyond any recording, but small enough to refuse a count that would exhaust the memory.
-constexpr std::uint64_t kMaxSeriesLength = std::uint64_t{1} << 32;
 
 [[noreturn]] void Refuse(const std::string& What) {
   throw TNocturoError("The chart request is not valid: " + What + ".");
@@ -145,16 +143,55 @@ json FigureToJson(const TAqdFigure& Figure) {
 
 // ---- Reading ----
 
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// A request is a few hundred JSON values at most five deep, its long series being texts. Beyond
+// these, a document of millions of tiny values (which the parser holds at many times their
+// size) is refused while it is being read.
+constexpr std::size_t kMaxJsonValues = 10000;
+constexpr int kMaxJsonDepth = 16;
+
+std::string Quoted(const char* Name) {
+  return std::string("\"") + Name + '"';
+}
+
+std::string SizeText(std::size_t Bytes) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  return Bytes % kMiB == 0 ? std::to_string(Bytes / kMiB) + " MiB"
+                           : std::to_string(Bytes) + " bytes";
+}
+
+json ParseBounded(std::string_view Json) {
+  std::size_t Values = 0;
+  const json::parser_callback_t Bound = [&Values](int Depth, json::parse_event_t Event, json&) {
+    if (Depth > kMaxJsonDepth)
+      Refuse("it is nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+    const bool Closing =
+        Event == json::parse_event_t::object_end || Event == json::parse_event_t::array_end;
+    if (!Closing && ++Values > kMaxJsonValues)
+      Refuse("it holds more than " + std::to_string(kMaxJsonValues) + " JSON values");
+    return true;
+  };
+  try {
+    return json::parse(Json, Bound);
+  } catch (const json::exception& Error) {
+    throw TNocturoError(std::string("The chart request is not valid JSON: ") + Error.what());
+  }
+}
+
 const json& Member(const json& Object, const char* Name) {
   const auto Found = Object.find(Name);
-  if (Found == Object.end()) Refuse(std::string("\"") + Name + "\" is missing");
+  if (Found == Object.end()) Refuse(Quoted(Name) + " is missing");
   return *Found;
 }
 
-std::string TextOf(const json& Object, const char* Name) {
+const std::string& TextOf(const json& Object, const char* Name, std::size_t MaxBytes) {
   const json& Value = Member(Object, Name);
-  if (!Value.is_string()) Refuse(std::string("\"") + Name + "\" is not a text");
-  return Value.get<std::string>();
+  if (!Value.is_string()) Refuse(Quoted(Name) + " is not a text");
+  const auto& Text = Value.get_ref<const std::string&>();
+  if (Text.size() > MaxBytes)
+    Refuse(Quoted(Name) + " is longer than " + std::to_string(MaxBytes) + " bytes");
+  return Text;
 }
 
 double ScalarOf(const json& Object, const char* Name) {
@@ -162,62 +199,85 @@ double ScalarOf(const json& Object, const char* Name) {
   if (Value.is_number()) return Value.get<double>();
   if (Value.is_string()) {
     const std::string& Text = Value.get_ref<const std::string&>();
-    if (Text == "NaN") return std::numeric_limits<double>::quiet_NaN();
+    if (Text == "NaN") return kNaN;
     if (Text == "Inf") return std::numeric_limits<double>::infinity();
     if (Text == "-Inf") return -std::numeric_limits<double>::infinity();
   }
-  Refuse(std::string("\"") + Name + "\" is not a number");
+  Refuse(Quoted(Name) + " is not a number");
 }
 
 // One number of a packed series; from_chars also takes "NaN", "Inf" and "-Inf" as written.
 const char* ReadPackedNumber(const char* At, const char* End, double& Value, const char* Name) {
   const auto Result = std::from_chars(At, End, Value);
   if (Result.ec != std::errc() || (Result.ptr != End && *Result.ptr != ' ')) {
-    Refuse(std::string("\"") + Name + "\" holds something that is not a number");
+    Refuse(Quoted(Name) + " holds something that is not a number");
   }
-  if (std::isnan(Value)) Value = std::numeric_limits<double>::quiet_NaN();
+  if (std::isnan(Value)) Value = kNaN;
   return Result.ptr;
 }
 
-std::vector<double> SeriesOf(const json& Object, const char* Name) {
-  const json& Value = Member(Object, Name);
-  std::vector<double> Series;
-  if (Value.is_object()) {
-    const double First = ScalarOf(Value, "First");
-    const double Step = ScalarOf(Value, "Step");
-    const json& Count = Member(Value, "Count");
-    if (!Count.is_number_unsigned()) Refuse(std::string("\"") + Name + "\" has a bad count");
-    const auto N = Count.get<std::uint64_t>();
-    if (N > kMaxSeriesLength) Refuse(std::string("\"") + Name + "\" has a bad count");
-    Series.resize(static_cast<std::size_t>(N));
+void RequireSameLength(std::size_t A, std::size_t B, const char* NameA, const char* NameB) {
+  if (A != B) Refuse(Quoted(NameA) + " and " + Quoted(NameB) + " differ in length");
+}
+
+// Reads the figures within the limits of one request.
+class TFigureReader {
+ public:
+  explicit TFigureReader(const TChartRequestLimits& Limits) : Limits(Limits) {}
+
+  std::vector<double> SeriesOf(const json& Object, const char* Name) const {
+    const json& Value = Member(Object, Name);
+    if (Value.is_object()) return Expanded(Value, Name);
+    if (!Value.is_string()) Refuse(Quoted(Name) + " is not a series");
+    return Unpacked(Value.get_ref<const std::string&>(), Name);
+  }
+
+  TCosFigure CosFigureOf(const json& Object) const;
+  TCtsFigure CtsFigureOf(const json& Object) const;
+  TAqdFigure AqdFigureOf(const json& Object) const;
+
+ private:
+  [[noreturn]] void RefuseLength(const char* Name) const {
+    Refuse(Quoted(Name) + " holds more than " + std::to_string(Limits.SeriesPoints) + " points");
+  }
+
+  // First, First + Step, ...: the count is weighed before a single point is made.
+  std::vector<double> Expanded(const json& Packed, const char* Name) const {
+    const double First = ScalarOf(Packed, "First");
+    const double Step = ScalarOf(Packed, "Step");
+    const json& Count = Member(Packed, "Count");
+    if (!Count.is_number_unsigned()) Refuse(Quoted(Name) + " has a bad count");
+    if (Count.get<std::uint64_t>() > Limits.SeriesPoints) RefuseLength(Name);
+    std::vector<double> Series(static_cast<std::size_t>(Count.get<std::uint64_t>()));
     for (std::size_t I = 0; I < Series.size(); ++I) {
-      Series[I] = First + static_cast<double>(I) * Step;
+      const double Value = First + static_cast<double>(I) * Step;
+      Series[I] = std::isnan(Value) ? kNaN : Value;
     }
     return Series;
   }
-  if (!Value.is_string()) Refuse(std::string("\"") + Name + "\" is not a series");
-  const std::string& Text = Value.get_ref<const std::string&>();
-  const char* At = Text.data();
-  const char* End = At + Text.size();
-  if (At == End) return Series;
-  Series.reserve(Text.size() / 8);
-  for (;;) {
-    double Number = 0;
-    At = ReadPackedNumber(At, End, Number, Name);
-    Series.push_back(Number);
-    if (At == End) break;
-    ++At;  // the blank between two numbers
-  }
-  return Series;
-}
 
-void RequireSameLength(std::size_t A, std::size_t B, const char* NameA, const char* NameB) {
-  if (A != B) {
-    Refuse(std::string("\"") + NameA + "\" and \"" + NameB + "\" differ in length");
+  std::vector<double> Unpacked(const std::string& Text, const char* Name) const {
+    std::vector<double> Series;
+    if (Text.empty()) return Series;
+    Series.reserve(std::min(Text.size() / 8, Limits.SeriesPoints));
+    const char* At = Text.data();
+    const char* const End = At + Text.size();
+    for (;;) {
+      if (Series.size() == Limits.SeriesPoints) RefuseLength(Name);
+      double Number = 0;
+      At = ReadPackedNumber(At, End, Number, Name);
+      Series.push_back(Number);
+      if (At == End) return Series;
+      ++At;  // the blank between two numbers
+    }
   }
-}
 
-TCosFigure CosFigureOf(const json& Object) {
+  TAqdLedFigure LedOf(const json& Object) const;
+
+  const TChartRequestLimits& Limits;
+};
+
+TCosFigure TFigureReader::CosFigureOf(const json& Object) const {
   TCosFigure Figure;
   Figure.Frames = SeriesOf(Object, "Frames");
   Figure.Values = SeriesOf(Object, "Values");
@@ -230,13 +290,13 @@ TCosFigure CosFigureOf(const json& Object) {
   return Figure;
 }
 
-TCtsFigure CtsFigureOf(const json& Object) {
+TCtsFigure TFigureReader::CtsFigureOf(const json& Object) const {
   TCtsFigure Figure;
   Figure.ExposureMs = ScalarOf(Object, "ExposureMs");
   Figure.Frames = SeriesOf(Object, "Frames");
   Figure.DeltaMs = SeriesOf(Object, "DeltaMs");
   RequireSameLength(Figure.Frames.size(), Figure.DeltaMs.size(), "Frames", "DeltaMs");
-  const std::string Labels = TextOf(Object, "Labels");
+  const std::string& Labels = TextOf(Object, "Labels", Limits.SeriesPoints);
   RequireSameLength(Figure.Frames.size(), Labels.size(), "Frames", "Labels");
   Figure.Labels.reserve(Labels.size());
   for (const char Code : Labels) {
@@ -258,7 +318,7 @@ TCtsFigure CtsFigureOf(const json& Object) {
   return Figure;
 }
 
-TAqdLedFigure LedOf(const json& Object) {
+TAqdLedFigure TFigureReader::LedOf(const json& Object) const {
   if (!Object.is_object()) Refuse("an LED is not an object");
   TAqdLedFigure Led;
   const json& Number = Member(Object, "Led");
@@ -273,7 +333,7 @@ TAqdLedFigure LedOf(const json& Object) {
   Led.Threshold = ScalarOf(Object, "Threshold");
   const std::vector<double> FirstFrames = SeriesOf(Object, "PulseFirstFrames");
   const std::vector<double> LastFrames = SeriesOf(Object, "PulseLastFrames");
-  const std::string Kept = TextOf(Object, "PulseKept");
+  const std::string& Kept = TextOf(Object, "PulseKept", Limits.SeriesPoints);
   RequireSameLength(FirstFrames.size(), LastFrames.size(), "PulseFirstFrames", "PulseLastFrames");
   RequireSameLength(FirstFrames.size(), Kept.size(), "PulseFirstFrames", "PulseKept");
   Led.Pulses.reserve(Kept.size());
@@ -284,14 +344,16 @@ TAqdLedFigure LedOf(const json& Object) {
   Led.PulseTimes = SeriesOf(Object, "PulseTimes");
   Led.PulseDelaysMs = SeriesOf(Object, "PulseDelaysMs");
   RequireSameLength(Led.PulseTimes.size(), Led.PulseDelaysMs.size(), "PulseTimes", "PulseDelaysMs");
-  Led.Error = TextOf(Object, "Error");
+  Led.Error = TextOf(Object, "Error", Limits.TextBytes);
   return Led;
 }
 
-TAqdFigure AqdFigureOf(const json& Object) {
+TAqdFigure TFigureReader::AqdFigureOf(const json& Object) const {
   TAqdFigure Figure;
   const json& Leds = Member(Object, "Leds");
   if (!Leds.is_array()) Refuse("\"Leds\" is not a list");
+  if (Leds.size() > kMaxChartLeds)
+    Refuse("\"Leds\" holds more than " + std::to_string(kMaxChartLeds) + " LEDs");
   for (const json& Led : Leds) Figure.Leds.push_back(LedOf(Led));
   Figure.LineY = SeriesOf(Object, "LineY");
   Figure.MeanDelayMs = SeriesOf(Object, "MeanDelayMs");
@@ -322,27 +384,26 @@ std::string ChartRequestToJson(const TChartRequest& Request) {
   return Document.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-TChartRequest ChartRequestFromJson(std::string_view Json) {
-  json Document;
-  try {
-    Document = json::parse(Json);
-  } catch (const json::exception& Error) {
-    throw TNocturoError(std::string("The chart request is not valid JSON: ") + Error.what());
-  }
+TChartRequest ChartRequestFromJson(std::string_view Json, const TChartRequestLimits& Limits) {
+  if (Json.size() > Limits.Bytes) Refuse("it is larger than " + SizeText(Limits.Bytes));
+  const json Document = ParseBounded(Json);
   if (!Document.is_object()) Refuse("it is not an object");
   TChartRequest Request;
-  Request.Check = TextOf(Document, "Check");
-  Request.Title = TextOf(Document, "Title");
+  Request.Check = TextOf(Document, "Check", Limits.TextBytes);
+  Request.Title = TextOf(Document, "Title", Limits.TextBytes);
   const json& Figure = Member(Document, "Figure");
   if (!Figure.is_object()) Refuse("\"Figure\" is not an object");
+  const TFigureReader Reader(Limits);
   if (Request.Check == kCosCheck) {
-    Request.Figure = CosFigureOf(Figure);
+    Request.Figure = Reader.CosFigureOf(Figure);
   } else if (Request.Check == kCtsCheck) {
-    Request.Figure = CtsFigureOf(Figure);
+    Request.Figure = Reader.CtsFigureOf(Figure);
   } else if (Request.Check == kAqdCheck) {
-    Request.Figure = AqdFigureOf(Figure);
+    Request.Figure = Reader.AqdFigureOf(Figure);
   } else {
-    Refuse("\"" + Request.Check + "\" is not a check");
+    // Quoted as JSON, so that a line break in it cannot split the one-line message.
+    Refuse(json(Request.Check).dump(-1, ' ', false, json::error_handler_t::replace) +
+           " is not a check");
   }
   return Request;
 }

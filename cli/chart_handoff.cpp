@@ -187,22 +187,12 @@ std::string RunChartProgram(const std::string& Program, const std::vector<std::s
       Path, "the chart program ended with status " + std::to_string(WEXITSTATUS(Status)) + ".");
 }
 
-std::string WriteRunChart(const TCheckModules& Modules, std::string_view Check,
+std::string WriteRunChart(const TCheckDescriptor& Check, const TCheckFigure& Figure,
                           const std::string& Path, int Width, int Height) {
   TChartRequest Request;
-  Request.Check = std::string(Check);
-  if (Check == "occulted-signal") {
-    Request.Title = Modules.Cos.Figure.FileName;
-    Request.Figure = Modules.Cos.Figure;
-  } else if (Check == "timestamps") {
-    Request.Title = Modules.Cts.Figure.FileName;
-    Request.Figure = Modules.Cts.Figure;
-  } else if (Check == "acquisition-delay") {
-    Request.Title = Modules.Aqd.Figure.FileName;
-    Request.Figure = Modules.Aqd.Figure;
-  } else {
-    return ChartFailure(Path, "\"" + Request.Check + "\" has no chart.");
-  }
+  Request.Check = std::string(Check.Command);
+  Request.Title = std::visit([](const auto& Series) { return Series.FileName; }, Figure);
+  Request.Figure = Figure;
 
   const std::filesystem::path Program = ProgramFolder() / kChartProgramName;
   if (::access(Program.c_str(), X_OK) != 0) {

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "check_modules.h"
+#include "check_descriptor.h"
 
 namespace nocturo {
 
@@ -25,11 +25,10 @@ namespace nocturo {
 //     Cannot write the chart "out.gif": the file name must end in .png, .pdf or .svg.
 //     It may stop before reading all of its input.
 
-// Draws the chart of the latest run of Check ("occulted-signal", "timestamps",
-// "acquisition-delay") kept in Modules into Path (.png, .pdf or .svg) at Width × Height pixels.
-// The runner itself never loads Qt: the drawing is done by a separate program. Returns an empty
-// text when the chart was written, otherwise the message to show.
-std::string WriteRunChart(const TCheckModules& Modules, std::string_view Check,
+// Draws the chart of a run of Check, its series Figure, into Path (.png, .pdf or .svg) at
+// Width × Height pixels. The runner itself never loads Qt: the drawing is done by a separate
+// program. Returns an empty text when the chart was written, otherwise the message to show.
+std::string WriteRunChart(const TCheckDescriptor& Check, const TCheckFigure& Figure,
                           const std::string& Path, int Width, int Height);
 
 // Starts Program with Arguments (argv[1] on) without a shell, writes Input to its standard input

@@ -16,6 +16,7 @@
 
 #include "chart_handoff.h"
 #include "check_modules.h"
+#include "check_run.h"
 #include "header_scan.h"
 #include "messages.h"
 #include "nocturo_error.h"
@@ -59,9 +60,8 @@ class TCliPlatform final : public IPlatform {
     ShowMessageBox(Text, Caption, Icon);
     return TRetryAnswer::Cancel;
   }
-  void CloseMainWindow() override { WindowClosed = true; }
-  void SetResultsText(const std::string& Text) override { ResultsText = Text; }
-  void ShowResultsLayout() override {}
+  // A refused recording ends the run; the runner goes on with the next file.
+  void CloseMainWindow() override {}
   std::string VersionText() const override { return std::string(kVersionText); }
 
   // A failure the window shows in its error box: its text alone on standard error.
@@ -70,8 +70,6 @@ class TCliPlatform final : public IPlatform {
     Messages.push_back({"Error", Text});
   }
 
-  bool WindowClosed = false;
-  std::string ResultsText;
   std::vector<TCliMessage> Messages;
 
  private:
@@ -79,7 +77,8 @@ class TCliPlatform final : public IPlatform {
 };
 
 struct TCliRequest {
-  std::string Check;
+  std::string Command;
+  const TCheckDescriptor* Check = nullptr;  // none for info
   std::optional<std::string> Parameter;
   std::optional<std::string> Separator;
   std::vector<std::string> Files;
@@ -95,13 +94,6 @@ class TUsageError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-
-std::string_view ParameterOption(std::string_view Check) {
-  if (Check == "occulted-signal") return "--mag-drop";
-  if (Check == "timestamps") return "--exposure";
-  if (Check == "acquisition-delay") return "--leds";
-  return {};
-}
 
 // Options of the three checks besides their parameter and the separator.
 bool IsBatchOption(std::string_view Name) {
@@ -179,7 +171,7 @@ void RefuseOutputsOverRunFiles(const TCliRequest& Request) {
   std::vector<std::string> Taken;
   for (const std::string& File : Request.Files) {
     Taken.push_back(File);
-    for (std::string& Written : FilesKnownToBeWritten(Request.Check, AbsolutePath(File)))
+    for (std::string& Written : Request.Check->FilesWrittenBeforeRun(AbsolutePath(File)))
       Taken.push_back(std::move(Written));
   }
   if (Request.SummaryPath && IsSameFileAsAny(*Request.SummaryPath, Taken))
@@ -191,10 +183,11 @@ void RefuseOutputsOverRunFiles(const TCliRequest& Request) {
 
 TCliRequest ParseArguments(const std::vector<std::string>& Arguments) {
   TCliRequest Request;
-  Request.Check = Arguments.at(0);
-  const std::string_view Wanted = ParameterOption(Request.Check);
-  if (Wanted.empty() && Request.Check != "info")
-    throw TUsageError("unknown check \"" + Request.Check + "\"");
+  Request.Command = Arguments.at(0);
+  Request.Check = FindCheck(Request.Command);
+  const std::string_view Wanted = Request.Check ? Request.Check->ParameterOption : "";
+  if (!Request.Check && Request.Command != "info")
+    throw TUsageError("unknown check \"" + Request.Command + "\"");
 
   bool OptionsEnded = false;
   for (std::size_t I = 1; I < Arguments.size(); ++I) {
@@ -210,7 +203,7 @@ TCliRequest ParseArguments(const std::vector<std::string>& Arguments) {
       }
       const bool Known = Name == "--thousands-separator" ||
                          (!Wanted.empty() && (Name == Wanted || IsBatchOption(Name)));
-      if (!Known) throw TUsageError("unknown option \"" + Name + "\" for " + Request.Check);
+      if (!Known) throw TUsageError("unknown option \"" + Name + "\" for " + Request.Command);
       if (Name == "--json") {
         if (Value) throw TUsageError("option --json takes no value");
         Request.Json = true;
@@ -229,8 +222,8 @@ TCliRequest ParseArguments(const std::vector<std::string>& Arguments) {
   }
   if (Request.Files.empty()) throw TUsageError("missing FILE");
   if (!Wanted.empty() && !Request.Parameter) throw TUsageError("missing " + std::string(Wanted));
-  if (Request.Check == "acquisition-delay" && *Request.Parameter != "1" &&
-      *Request.Parameter != "3")
+  if (Request.Check && Request.Check->Parameter == TParameterKind::LedCount &&
+      *Request.Parameter != "1" && *Request.Parameter != "3")
     throw TUsageError("--leds takes 1 or 3");
   if (Request.Separator && !IsUsableSeparator(*Request.Separator))
     throw TUsageError(
@@ -259,49 +252,13 @@ int RunInfo(TNocturoState& State, std::ostream& Out, std::ostream& Err) {
   return kExitFailed;
 }
 
-// The Next click of the window, for the check the request names.
-int RunCheck(const TCliRequest& Request, TNocturoState& State, TCliPlatform& Platform,
-             TCheckModules& Modules, std::ostream& Out) {
-  TCheckOutcome Outcome;
-  std::string Report;
-  if (Request.Check == "occulted-signal") {
-    const auto MagDrop = DecimalParse(*Request.Parameter, State.ThousandSeparator);
-    if (!MagDrop) {
-      Platform.ShowMessageBox(std::string(kInvalidDecimalText), "", TMessageIcon::Warning);
-      return kExitUsage;
-    }
-    State.ModuleIndex = 0;
-    State.MagDrop = *MagDrop;
-    Outcome = CheckOccultedSignal(State, Platform, Modules.Cos);
-    Report = State.CosReport;
-  } else if (Request.Check == "timestamps") {
-    const auto ExposureMs = IntegerParse(*Request.Parameter);
-    if (!ExposureMs) {
-      Platform.ShowMessageBox(std::string(kInvalidIntegerText), "", TMessageIcon::Warning);
-      return kExitUsage;
-    }
-    State.ModuleIndex = 1;
-    State.ExposureMs = *ExposureMs;
-    Outcome = CheckTimestamps(State, Platform, Modules.Cts);
-    Report = State.CtsReport;
-  } else {
-    State.ModuleIndex = 2;
-    State.NbLED = *Request.Parameter == "1" ? 1 : 3;
-    if (State.NbLED == 3 && State.NbSignals < 3) {
-      Platform.ShowMessageBox(std::string(kTooFewSignalsText), std::string(kTooFewSignalsCaption),
-                              TMessageIcon::Error);
-      return kExitFailed;
-    }
-    Outcome = ComputeAcquisitionDelay(State, Platform, Modules.Aqd);
-    Report = Platform.ResultsText;
-  }
-
-  switch (Outcome) {
+// The exit status of a run that got past the header scan.
+int ExitStatusOf(const TCheckResult& Result) {
+  if (Result.ParameterRefused) return kExitUsage;
+  switch (Result.Outcome) {
     case TCheckOutcome::Completed:
-      Out << Report << '\n';
       return kExitOk;
     case TCheckOutcome::ResultsNotSaved:
-      Out << Report << '\n';
       return kExitNotSaved;
     case TCheckOutcome::ApplicationEnded:
     case TCheckOutcome::NotRun:
@@ -319,6 +276,7 @@ struct TRunRecord {
   std::optional<std::string> ResultsFile;
   std::vector<TCliMessage> Messages;
   TJson Summary;
+  std::optional<TCheckFigure> Figure;
 };
 
 // One file through the check, as a separate run of the program would do it, with its own state,
@@ -330,6 +288,8 @@ TRunRecord RunOne(const TCliRequest& Request, const std::string& File,
   TCliPlatform Platform(Err);
   TCheckModules Modules;
   Modules.Cos.BeforeSharedFiles = BeforeSharedFiles;
+  // The series are kept only for a chart.
+  SetKeepFigure(Modules, Request.ChartPath.has_value());
   TNocturoState State;
   State.ThousandSeparator =
       Request.Separator ? NormaliseThousandSeparator(*Request.Separator) : LocaleSeparator;
@@ -343,33 +303,38 @@ TRunRecord RunOne(const TCliRequest& Request, const std::string& File,
                               TMessageIcon::Error);
       Record.Exit = kExitFailed;
     } else {
-      Record.Exit = RunCheck(Request, State, Platform, Modules, Out);
+      TCheckResult Result = RunCheck(*Request.Check, *Request.Parameter, State, Platform, Modules);
+      Record.Exit = ExitStatusOf(Result);
+      if (Result.ReportBuilt()) {
+        Out << Result.Report << '\n';
+        Record.Summary = SummaryJson(Result.Summary);
+        Record.Figure = std::move(Result.Figure);
+      }
+      Record.ResultsFile = std::move(Result.ResultsFile);
     }
   } catch (const std::exception& Error) {
     Platform.ShowFailure(Error.what());
     Record.Exit = kExitFailed;
   }
 
-  const bool Reported = Record.Exit == kExitOk || Record.Exit == kExitNotSaved;
-  if (Request.ChartPath && Reported) {
+  if (Request.ChartPath && Record.Figure) {
     // The timestamp results name is known only now.
-    const bool OverResults = !State.ResultsFileName.empty() &&
-                             IsSameFileAsAny(*Request.ChartPath, {State.ResultsFileName});
+    const bool OverResults =
+        Record.ResultsFile && IsSameFileAsAny(*Request.ChartPath, {*Record.ResultsFile});
     const std::string Failure =
         OverResults ? "nocturo-cli: " + OverwriteRefusal("--chart", *Request.ChartPath)
-                    : WriteRunChart(Modules, Request.Check, *Request.ChartPath, Request.ChartWidth,
-                                    Request.ChartHeight);
+                    : WriteRunChart(*Request.Check, *Record.Figure, *Request.ChartPath,
+                                    Request.ChartWidth, Request.ChartHeight);
     if (!Failure.empty()) {
       Err << Failure << '\n';
       Platform.Messages.push_back({std::string(kChartFailureCaption), Failure});
       Record.Exit = std::max<int>(Record.Exit, OverResults ? kExitUsage : kExitNotSaved);
     }
   }
+  Record.Figure.reset();
   Record.Out = Out.str();
   Record.Err = Err.str();
-  if (!State.ResultsFileName.empty()) Record.ResultsFile = State.ResultsFileName;
   Record.Messages = std::move(Platform.Messages);
-  if (Reported) Record.Summary = SummaryJson(Request.Check, Modules);
   return Record;
 }
 
@@ -401,7 +366,7 @@ void RunAll(const TCliRequest& Request, const std::string& LocaleSeparator,
     return;
   }
 
-  const bool SharedFiles = Request.Check == "occulted-signal";
+  const bool SharedFiles = Request.Check->ResultsFile == TResultsFileKind::Cumulative;
   std::vector<std::optional<std::size_t>> SameResults(Count);
   if (!SharedFiles) {
     std::unordered_map<std::string, std::size_t> Latest;
@@ -451,7 +416,7 @@ std::string JsonLine(const TCliRequest& Request, const TRunRecord& Record) {
     Messages.push_back({{"caption", Message.Caption}, {"text", Message.Text}});
   TJson Line = TJson::object();
   AddPath(Line, "file", Record.File);
-  Line["check"] = Request.Check;
+  Line["check"] = Request.Check->Command;
   Line["exit_status"] = Record.Exit;
   AddPath(Line, "results_file", Record.ResultsFile);
   Line["messages"] = std::move(Messages);
@@ -478,7 +443,7 @@ std::optional<std::string> WriteSummaryTable(const std::string& Path, const std:
 int RunChecks(const TCliRequest& Request, const std::string& LocaleSeparator, std::ostream& Out,
               std::ostream& Err) {
   const bool Several = Request.Files.size() > 1;
-  const std::vector<std::string> Columns = SummaryColumns(Request.Check);
+  const std::vector<std::string> Columns = SummaryColumns(Request.Check->Kind);
   std::string Table;
   if (Request.SummaryPath) {
     std::vector<std::string> Header = {"file", "exit_status", "results_file"};
@@ -586,7 +551,7 @@ int RunNocturoCli(const std::vector<std::string>& Arguments, const std::string& 
     Err << "nocturo-cli: " << Error.what() << "\n\n" << CliUsage();
     return kExitUsage;
   }
-  if (Request.Check != "info") return RunChecks(Request, LocaleSeparator, Out, Err);
+  if (Request.Check) return RunChecks(Request, LocaleSeparator, Out, Err);
 
   TNocturoState State;
   State.ThousandSeparator =

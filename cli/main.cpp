@@ -9,6 +9,7 @@
 #include "cli_runner.h"
 #include "file_errors.h"
 #include "parsers.h"
+#include "temporary_files.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ class TOutputBuffer final : public std::streambuf {
 }  // namespace
 
 int main(int argc, char** argv) {
+  nocturo::InstallTemporaryFileCleanup();
   const std::vector<std::string> Arguments(argv + 1, argv + argc);
   TOutputBuffer OutputBuffer(STDOUT_FILENO);
   std::ostream Out(&OutputBuffer);

@@ -5,10 +5,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "occulted_signal.h"
-#include "paths.h"
-#include "state.h"
-
 namespace nocturo {
 
 std::optional<TFileIdentity> IdentityOf(const std::string& Path) {
@@ -38,14 +34,6 @@ bool IsSameFileAsAny(const std::string& Path, const std::vector<std::string>& Ot
   for (const std::string& Other : Others)
     if (IdentityOf(Other) == Identity) return true;
   return false;
-}
-
-std::vector<std::string> FilesKnownToBeWritten(std::string_view Check, const std::string& File) {
-  if (Check == "occulted-signal")
-    return {std::string(FolderOf(File)).append(kCosResultsFileName), std::string(kCosSideFileName)};
-  if (Check == "acquisition-delay")
-    return {RemoveCsvFromFileName(File) + "_AQD" + std::string(kVersionText) + "_Results.csv"};
-  return {};  // the timestamp results name carries the run's figures
 }
 
 }  // namespace nocturo

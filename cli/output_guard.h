@@ -4,7 +4,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace nocturo {
@@ -23,9 +22,5 @@ std::optional<TFileIdentity> IdentityOf(const std::string& Path);
 
 // True when Path leads to the same file as one of Others.
 bool IsSameFileAsAny(const std::string& Path, const std::vector<std::string>& Others);
-
-// The files a run of Check on File writes whose names are known before it runs (absolute where
-// they land beside the input; the occulted-signal side file lands in the working directory).
-std::vector<std::string> FilesKnownToBeWritten(std::string_view Check, const std::string& File);
 
 }  // namespace nocturo

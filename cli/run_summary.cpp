@@ -84,26 +84,25 @@ constexpr std::string_view kLedFields[] = {"threshold", "y",      "pulses", "mea
 
 }  // namespace
 
-json SummaryJson(std::string_view Check, const TCheckModules& Modules) {
-  if (Check == "occulted-signal")
-    return Modules.Cos.Summary.Computed ? CosJson(Modules.Cos.Summary) : json(nullptr);
-  if (Check == "timestamps")
-    return Modules.Cts.Summary.Computed ? CtsJson(Modules.Cts.Summary) : json(nullptr);
-  if (Check == "acquisition-delay")
-    return Modules.Aqd.Summary.Computed ? AqdJson(Modules.Aqd.Summary) : json(nullptr);
-  return nullptr;
+json SummaryJson(const std::optional<TCheckSummary>& Summary) {
+  if (!Summary) return nullptr;
+  return std::visit(
+      [](const auto& Figures) -> json {
+        using T = std::decay_t<decltype(Figures)>;
+        if constexpr (std::is_same_v<T, TCosSummary>) return CosJson(Figures);
+        if constexpr (std::is_same_v<T, TCtsSummary>) return CtsJson(Figures);
+        if constexpr (std::is_same_v<T, TAqdSummary>) return AqdJson(Figures);
+      },
+      *Summary);
 }
 
-std::vector<std::string> SummaryColumns(std::string_view Check) {
-  if (Check == "occulted-signal")
-    return {"mag_drop", "total_frames", "valid_frames",     "anomalies",
-            "mean",     "std_dev",      "threshold_2sigma", "threshold_3sigma",
-            "occulted", "drop_sigma",   "conclusion"};
-  if (Check == "timestamps")
-    return {"exposure_ms",  "total_frames",  "stats_frames", "mean_ms",
-            "std_dev_ms",   "max_ms",        "min_ms",       "jitter_3sigma_ms",
-            "jitter_count", "dropped_count", "anomalies"};
-  std::vector<std::string> Columns = {"leds", "duration_s", "exposure_ms"};
+std::vector<std::string> SummaryColumns(TCheckKind Kind) {
+  // The scalar fields of the check's JSON summary; a LED's fields are flattened.
+  std::vector<std::string> Columns;
+  const json Empty = SummaryJson(EmptySummary(Kind));
+  for (const auto& [Name, Value] : Empty.items())
+    if (!Value.is_array() && !Value.is_object() && Name != "regression") Columns.push_back(Name);
+  if (Kind != TCheckKind::AcquisitionDelay) return Columns;
   for (int Led = 1; Led <= 3; ++Led)
     for (const std::string_view Field : kLedFields)
       Columns.push_back("led" + std::to_string(Led) + "_" + std::string(Field));

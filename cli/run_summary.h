@@ -1,26 +1,25 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "check_modules.h"
+#include "check_descriptor.h"
 
 namespace nocturo {
 
 // JSON objects keep their fields in the order they were written.
 using TJson = nlohmann::ordered_json;
 
-// The figures of the latest run of Check ("occulted-signal", "timestamps",
-// "acquisition-delay") kept in Modules, as JSON numbers at full precision (null for
-// not-a-number, the texts "Infinity" and "-Infinity" for the infinities); null when the run
-// stopped before its figures.
-TJson SummaryJson(std::string_view Check, const TCheckModules& Modules);
+// A run's figures as JSON numbers at full precision (null for not-a-number, the texts
+// "Infinity" and "-Infinity" for the infinities); null when the run stopped before its figures.
+TJson SummaryJson(const std::optional<TCheckSummary>& Summary);
 
-// The columns of the summary table of Check: the scalar fields of its JSON summary, a LED's
+// The columns of the summary table of a check: the scalar fields of its JSON summary, a LED's
 // fields prefixed "ledN_" and the regression's fields as they are.
-std::vector<std::string> SummaryColumns(std::string_view Check);
+std::vector<std::string> SummaryColumns(TCheckKind Kind);
 
 // One field of the summary table from Summary (as SummaryJson gives it): numbers as JSON writes
 // them, texts as they are, empty for null or a missing field.

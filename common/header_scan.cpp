@@ -3,7 +3,7 @@
 namespace nocturo {
 
 bool CheckTangraHeader(TNocturoState& State) {
-  return CheckTangraHeader(State, TTextLines::ReadFile(State.CsvFileName));
+  return CheckTangraHeader(State, TTextLines::ReadPrefix(State.CsvFileName, kHeaderScanBytes));
 }
 
 bool CheckTangraHeader(TNocturoState& State, const TTextLines& Lines) {
@@ -27,8 +27,9 @@ bool CheckTangraHeader(TNocturoState& State, const TTextLines& Lines) {
       break;
     }
   }
-  // The column header must be followed by at least one data row.
-  if (HeaderLine == 0 || HeaderLine + 1 >= N) return false;
+  // The column header must be followed by at least one data row, which may lie past the start
+  // of a file read in part.
+  if (HeaderLine == 0 || (HeaderLine + 1 >= N && !Lines.MoreLinesFollow())) return false;
   State.FrameNoLine = static_cast<std::uint32_t>(HeaderLine);
 
   const std::string_view Header = Lines[HeaderLine];

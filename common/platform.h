@@ -7,7 +7,9 @@ namespace nocturo {
 enum class TMessageIcon { None, Warning, Error };
 enum class TRetryAnswer { Retry, Cancel };
 
-// What the checks need of the platform. The window, the runner and the tests each implement it.
+// What the checks need of the platform: what needs a person (the boxes, the retry question,
+// closing the window) and the version text. A check returns its report and figures to its
+// caller, which shows them. The window, the runner and the tests each implement it.
 class IPlatform {
  public:
   virtual ~IPlatform() = default;
@@ -22,10 +24,6 @@ class IPlatform {
                                 TMessageIcon Icon) = 0;
   // Closes the main window; the program ends once the running handler has returned.
   virtual void CloseMainWindow() = 0;
-  // Replaces the whole text of the results memo.
-  virtual void SetResultsText(const std::string& Text) = 0;
-  // Rearranges the window for reading a report.
-  virtual void ShowResultsLayout() = 0;
   // The caption of the version label.
   virtual std::string VersionText() const = 0;
 };

@@ -8,8 +8,8 @@
 namespace nocturo {
 
 // A platform that no one looks at, for runs without a user (benchmarks, fuzzing, drawing the
-// guides' figures): boxes are dropped, a failed write is given up at once so a check never waits
-// for an answer, and the report is kept.
+// guides' figures): boxes are dropped, and a failed write is given up at once so a check never
+// waits for an answer.
 class TQuietPlatform final : public IPlatform {
  public:
   void ShowMessageBox(const std::string&, const std::string&, TMessageIcon) override {}
@@ -18,11 +18,7 @@ class TQuietPlatform final : public IPlatform {
     return TRetryAnswer::Cancel;
   }
   void CloseMainWindow() override {}
-  void SetResultsText(const std::string& Text) override { Report = Text; }
-  void ShowResultsLayout() override {}
   std::string VersionText() const override { return std::string(kVersionText); }
-
-  std::string Report;
 };
 
 }  // namespace nocturo

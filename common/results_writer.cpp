@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <random>
-#include <utility>
 
 #include "file_descriptor.h"
 #include "file_errors.h"
@@ -18,39 +16,6 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 const std::string kCloseItAdvice = "\n\nCheck if the Results file is open.\nClose it and click OK.";
-
-// Writes every byte or fails with errno set.
-bool WriteAll(int Fd, std::string_view Bytes) {
-  while (!Bytes.empty()) {
-    const ssize_t Written = ::write(Fd, Bytes.data(), Bytes.size());
-    if (Written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    Bytes.remove_prefix(static_cast<std::size_t>(Written));
-  }
-  return true;
-}
-
-// Creates a new file with a short random name in Folder ("" for the working directory): any
-// results name that fits the file-name limit can then be written through it. Created with 0666
-// so that the umask applies as to any new file.
-std::optional<std::string> CreateTemporaryBeside(const std::string& Folder, TFileDescriptor& File,
-                                                 std::string& TempPath) {
-  static constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::random_device Random;
-  for (int Attempt = 0; Attempt < 100; ++Attempt) {
-    TempPath = Folder + ".nocturo-";
-    for (int I = 0; I < 8; ++I) TempPath += kLetters[Random() % kLetters.size()];
-    const int Fd = ::open(TempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (Fd >= 0) {
-      File.Reset(Fd);
-      return std::nullopt;
-    }
-    if (errno != EEXIST) return FileErrorText(errno);
-  }
-  return FileErrorText(EEXIST);
-}
 
 bool FileExists(const std::string& Path) {
   struct stat Info {};
@@ -148,33 +113,6 @@ bool RewriteResultsFile(IPlatform& Platform, std::string_view Text, const std::s
         TRetryAnswer::Cancel)
       return false;
   }
-}
-
-std::optional<std::string> WriteFileAtomically(const std::string& Path, std::string_view Content) {
-  const std::size_t Slash = Path.rfind('/');
-  const std::string Folder = Slash == std::string::npos ? "" : Path.substr(0, Slash + 1);
-  // A file its owner made read-only is not replaced behind their back, although the folder
-  // would let the rename through.
-  if (::faccessat(AT_FDCWD, Path.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
-    return FileErrorText(errno);
-  TFileDescriptor File(-1);
-  std::string TempPath;
-  if (auto Error = CreateTemporaryBeside(Folder, File, TempPath)) return Error;
-  // Keep the permissions of the file being replaced; a new file has those the umask leaves.
-  struct stat Existing {};
-  if (::stat(Path.c_str(), &Existing) == 0 && S_ISREG(Existing.st_mode))
-    ::fchmod(File.Get(), Existing.st_mode & 07777);
-  // No fsync: the rename is what protects the earlier content from a failed write, and
-  // forcing every results file to the disk would cost more than the whole check.
-  std::optional<std::string> Error;
-  if (!WriteAll(File.Get(), Content)) Error = FileErrorText(errno);
-  if (auto Closing = File.Close(); !Error) Error = Closing;
-  if (!Error && ::rename(TempPath.c_str(), Path.c_str()) != 0) Error = FileErrorText(errno);
-  if (Error) {
-    ::unlink(TempPath.c_str());
-    return Error;
-  }
-  return std::nullopt;
 }
 
 }  // namespace nocturo

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "file_replace.h"  // WriteFileAtomically, which RewriteResultsFile writes through
 #include "platform.h"
 
 namespace nocturo {
@@ -16,14 +17,10 @@ namespace nocturo {
 bool AppendResultsFile(IPlatform& Platform, std::string_view Text, const std::string& Path,
                        std::string_view Header = {});
 
-// Replaces the content of the file at Path with Text and CR LF, atomically: the earlier content
-// stays whole until the new one is complete. Retried while the user answers Retry. Returns true
-// when written.
+// Replaces the content of the file at Path with Text and CR LF through WriteFileAtomically: the
+// earlier content stays whole until the new one is complete. Retried while the user answers
+// Retry. Returns true when written.
 bool RewriteResultsFile(IPlatform& Platform, std::string_view Text, const std::string& Path);
-
-// Writes Content as the whole new content of Path through a temporary file in the same folder
-// and a rename. Returns the error text of the failed operation, or nothing on success.
-std::optional<std::string> WriteFileAtomically(const std::string& Path, std::string_view Content);
 
 // The writers' messages, lines joined by LF.
 std::string AppendErrorMessage(const std::string& ErrorText);  // existing file

@@ -21,14 +21,16 @@ struct TNocturoState {
   std::string ResultsFileName;
   double MagDrop = 0;
   std::int32_t ExposureMs = 0;
-  char LF = '\0';
-  std::string CRLF;
+  // The line texts hold their values from the start, so no path can write an empty line break;
+  // the confirm click sets them again (ApplyConfirmSettings).
+  char LF = '\n';
+  std::string CRLF = "\r\n";
   bool HeaderOk = false;
   std::uint32_t ObjectLine = 0;
   std::uint32_t FrameNoLine = 0;
   std::uint16_t NbSignals = 0;
-  std::string DashLine;
-  std::string EqualLine;
+  std::string DashLine = std::string(63, '-');
+  std::string EqualLine = std::string(63, '=');
   std::string TangraLine;
 
   // Owned by the checks, read or written by the window.

@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <limits>
+#include <new>
 
 #include "file_descriptor.h"
 #include "file_errors.h"
@@ -26,40 +29,91 @@ void RefuseIfNotRegular(const std::string& Path, const struct stat& Info) {
     throw TNocturoError("Cannot read the file \"" + Path + "\": it is not a regular file.");
 }
 
-}  // namespace
-
-TTextLines TTextLines::ReadFile(const std::string& Path) {
+// Opens Path for reading into File, once it is known to be a regular file; Info describes it.
+void OpenRegularFile(const std::string& Path, TFileDescriptor& File, struct stat& Info) {
   // Only regular files are read: a pipe would wait for a writer, a device never end, and a
   // socket cannot be opened at all. Each is refused before it is opened, and once more after
   // (the path may have changed in between); O_NONBLOCK keeps that opening from waiting.
-  struct stat Info {};
   if (::stat(Path.c_str(), &Info) == 0) RefuseIfNotRegular(Path, Info);
-  TFileDescriptor File(::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  File.Reset(::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (File.Get() < 0) ThrowReadError(Path, errno);
   if (::fstat(File.Get(), &Info) != 0) ThrowReadError(Path, errno);
   RefuseIfNotRegular(Path, Info);
+}
 
-  TTextLines Result;
-  // One byte more than the file, so that the read that finds its end needs no larger buffer.
-  std::size_t Capacity = Info.st_size > 0 ? static_cast<std::size_t>(Info.st_size) + 1 : 4096;
-  Result.Buffer = std::make_unique_for_overwrite<char[]>(Capacity);
-  for (;;) {
-    if (Result.Size == Capacity) {  // the file grew since it was measured
-      auto Larger = std::make_unique_for_overwrite<char[]>(Capacity * 2);
-      std::memcpy(Larger.get(), Result.Buffer.get(), Result.Size);
-      Result.Buffer = std::move(Larger);
-      Capacity *= 2;
-    }
-    const ssize_t Got =
-        ::read(File.Get(), Result.Buffer.get() + Result.Size, Capacity - Result.Size);
+// Reads into Buffer until Capacity bytes or the end of the file; the number of bytes read.
+std::size_t ReadUpTo(const std::string& Path, int Fd, char* Buffer, std::size_t Capacity) {
+  std::size_t Size = 0;
+  while (Size < Capacity) {
+    const ssize_t Got = ::read(Fd, Buffer + Size, Capacity - Size);
     if (Got < 0) {
       if (errno == EINTR) continue;
       ThrowReadError(Path, errno);
     }
     if (Got == 0) break;
-    Result.Size += static_cast<std::size_t>(Got);
+    Size += static_cast<std::size_t>(Got);
   }
+  return Size;
+}
+
+}  // namespace
+
+TTextLines TTextLines::ReadFile(const std::string& Path) {
+  struct stat Info {};
+  TFileDescriptor File;
+  OpenRegularFile(Path, File, Info);
+
+  TTextLines Result;
+  try {
+    // One byte more than the file, so that the read that finds its end needs no larger buffer.
+    std::size_t Capacity = Info.st_size > 0 ? static_cast<std::size_t>(Info.st_size) + 1 : 4096;
+    Result.Buffer = std::make_unique_for_overwrite<char[]>(Capacity);
+    for (;;) {
+      Result.Size +=
+          ReadUpTo(Path, File.Get(), Result.Buffer.get() + Result.Size, Capacity - Result.Size);
+      if (Result.Size < Capacity) break;
+      // The file grew since it was measured.
+      auto Larger = std::make_unique_for_overwrite<char[]>(Capacity * 2);
+      std::memcpy(Larger.get(), Result.Buffer.get(), Result.Size);
+      Result.Buffer = std::move(Larger);
+      Capacity *= 2;
+    }
+    Result.CutLines();
+  } catch (const std::bad_alloc&) {
+    const auto Bytes =
+        std::max<std::uint64_t>(static_cast<std::uint64_t>(Info.st_size), Result.Size);
+    Result = TTextLines();  // room for the message
+    throw TNocturoError("Cannot read the file \"" + Path + "\": its " + std::to_string(Bytes) +
+                        " bytes are more than this computer can hold.");
+  }
+  return Result;
+}
+
+TTextLines TTextLines::ReadPrefix(const std::string& Path, std::size_t Bytes) {
+  struct stat Info {};
+  TFileDescriptor File;
+  OpenRegularFile(Path, File, Info);
+
+  // Two bytes past the limit tell what follows a line break the limit ends on: the LF of a CR LF
+  // and whether anything comes after it.
+  Bytes = std::min(Bytes, std::numeric_limits<std::size_t>::max() - 2);
+  TTextLines Result;
+  Result.Buffer = std::make_unique_for_overwrite<char[]>(Bytes + 2);
+  const std::size_t Got = ReadUpTo(Path, File.Get(), Result.Buffer.get(), Bytes + 2);
+  Result.Size = std::min(Got, Bytes);
   Result.CutLines();
+  if (Got <= Bytes) return Result;  // the whole file
+
+  const char* const End = Result.Buffer.get() + Bytes;
+  if (!Result.Lines.empty() && Result.Lines.back().data() + Result.Lines.back().size() == End) {
+    Result.Lines.pop_back();  // no line break before the limit: the line goes on past it
+    Result.LinesFollow = true;
+    return Result;
+  }
+  // Every byte up to the limit belongs to the lines kept; a CR at the limit takes a following LF.
+  std::size_t Consumed = Bytes;
+  if (Bytes > 0 && End[-1] == '\r' && *End == '\n') ++Consumed;
+  Result.LinesFollow = Got > Consumed;
   return Result;
 }
 

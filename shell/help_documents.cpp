@@ -5,19 +5,6 @@
 
 namespace nocturo {
 
-QString HelpDocumentName(int ModuleIndex) {
-  switch (ModuleIndex) {
-    case 0:
-      return QStringLiteral("CheckOccultationSignal_Help_en.pdf");
-    case 1:
-      return QStringLiteral("CheckTimeStamps_Help_en.pdf");
-    case 2:
-      return QStringLiteral("AcquisitionDelay_Help_en.pdf");
-    default:
-      return {};
-  }
-}
-
 QStringList HelpDocumentFolders(const QString& ProgramFolder) {
   const QDir Program(ProgramFolder);
   return {QDir::currentPath(), Program.absolutePath(),

@@ -6,9 +6,6 @@
 
 namespace nocturo {
 
-// The help guide of a module (0, 1 or 2); the empty text for any other index.
-QString HelpDocumentName(int ModuleIndex);
-
 // Where the guides are looked for, in order: the working directory, the program's folder,
 // ../share/nocturo/help beside it (an installed tree moved as a whole), the installed data folder.
 QStringList HelpDocumentFolders(const QString& ProgramFolder);

@@ -2,8 +2,10 @@
 #include <QIcon>
 
 #include "main_window.h"
+#include "temporary_files.h"
 
 int main(int argc, char** argv) {
+  nocturo::InstallTemporaryFileCleanup();
   // Qt scales everything by the screen's device pixel ratio; fractional ratios are passed through
   // unrounded. The form scales itself from its design density to the screen's logical density.
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(

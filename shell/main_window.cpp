@@ -12,6 +12,7 @@
 #include <QScreen>
 
 #include "chart_window.h"
+#include "check_run.h"
 #include "dialogs.h"
 #include "form_scaling.h"
 #include "header_scan.h"
@@ -60,10 +61,6 @@ void ShowLabel(QLabel& Label, const QString& Text) {
   Label.setText(Text);
   FitToText(Label);
   Label.show();
-}
-
-bool ReportBuilt(TCheckOutcome Outcome) {
-  return Outcome == TCheckOutcome::Completed || Outcome == TCheckOutcome::ResultsNotSaved;
 }
 
 }  // namespace
@@ -116,8 +113,6 @@ void TfMain::ShowResultsLayout() {
   Ui->btnOpenResultsFile->show();
   Ui->btnShowChart->move(Ui->btnShowChart->x(), Scaled(942));
   Ui->btnShowChart->show();
-  ChartModule = State.ModuleIndex;
-  ChartCsvFileName = State.CsvFileName;
 }
 
 void TfMain::SetResultsText(const QString& Text) {
@@ -150,7 +145,9 @@ void TfMain::btnOpenResultsFileClick() {
 // A window of its own, so the report stays readable beside it.
 void TfMain::btnShowChartClick() {
   RunGuarded([this] {
-    charts::OpenRunChart(this, ChartModule, Modules, QFile::decodeName(ChartCsvFileName.c_str()));
+    if (ChartCheck && ChartFigure)
+      charts::OpenRunChart(this, *ChartCheck, *ChartFigure,
+                           QFile::decodeName(ChartCsvFileName.c_str()));
   });
 }
 
@@ -173,12 +170,12 @@ void TfMain::RunGuarded(TSteps&& Steps) {
 
 void TfMain::ConfirmSteps() {
   ApplyConfirmSettings(State);
-  const int Module = SelectedModule();
-  if (Module < 0) {
+  const TCheckDescriptor* Check = SelectedCheck();
+  if (!Check) {
     ShowBox(kSelectModuleText, "", QMessageBox::Warning);
     return;
   }
-  State.ModuleIndex = Module;
+  State.ModuleIndex = Check->ModuleIndex;
 
   const QString Chosen = ChooseCsvFile();
   if (Chosen.isEmpty()) {
@@ -198,17 +195,10 @@ void TfMain::ConfirmSteps() {
     return;
   }
 
-  switch (State.ModuleIndex) {
-    case 0:
-      AskForNumber(QStringLiteral("Input predicted magnitude drop"));
-      break;
-    case 1:
-      AskForNumber(QStringLiteral("Input duration of exposition in millisecondes"));
-      break;
-    default:
-      AskForLedCount();
-      break;
-  }
+  if (Check->Parameter == TParameterKind::LedCount)
+    AskForLedCount(*Check);
+  else
+    AskForNumber(FromUtf8(Check->ParameterPrompt));
 }
 
 QString TfMain::ChooseCsvFile() {
@@ -270,9 +260,9 @@ void TfMain::AskForNumber(const QString& Prompt) {
   ShowNextButton();
 }
 
-void TfMain::AskForLedCount() {
+void TfMain::AskForLedCount(const TCheckDescriptor& Check) {
   Ui->ediValue->hide();
-  ShowLabel(*Ui->lblInfoEdit1, QStringLiteral("Select LED Signal Number"));
+  ShowLabel(*Ui->lblInfoEdit1, FromUtf8(Check.ParameterPrompt));
   // The list takes the place of the edit box.
   Ui->cbxNbLED->move(Scaled(143), Ui->cbxNbLED->y());
   Ui->cbxNbLED->show();
@@ -293,88 +283,60 @@ void TfMain::NextFromKeyboard() {
 }
 
 void TfMain::NextSteps() {
-  switch (State.ModuleIndex) {
-    case 0:
-      NextOccultedSignal();
-      break;
-    case 1:
-      NextTimestamps();
-      break;
-    default:
-      NextAcquisitionDelay();
-      break;
-  }
-}
-
-void TfMain::NextOccultedSignal() {
-  const auto MagDrop = DecimalParse(Ui->ediValue->text().toStdString(), State.ThousandSeparator);
-  if (!MagDrop) {
-    RefuseValue(kInvalidDecimalText);
+  const TCheckDescriptor& Check = *CheckAtModuleIndex(State.ModuleIndex);
+  TCheckResult Result = RunCheck(Check, ParameterText(Check), State, Platform, Modules,
+                                 [this, &Check] { HideForRun(Check); });
+  if (Result.ParameterRefused) {
+    ClearValue();
     return;
   }
-  State.MagDrop = *MagDrop;
-  HideForRun();
-  ShowReport(CheckOccultedSignal(State, Platform, Modules.Cos), State.CosReport);
-}
-
-void TfMain::NextTimestamps() {
-  const auto ExposureMs = IntegerParse(Ui->ediValue->text().toStdString());
-  if (!ExposureMs) {
-    RefuseValue(kInvalidIntegerText);
-    return;
-  }
-  State.ExposureMs = *ExposureMs;
-  HideForRun();
-  ShowReport(CheckTimestamps(State, Platform, Modules.Cts), State.CtsReport);
-}
-
-// One analysis a program run: the occulted-signal and timestamp checks leave no way to confirm
-// again.
-void TfMain::HideForRun() {
-  Ui->btnConfirm->hide();
-  Ui->lblInfoEdit2->hide();
-  Ui->btnNext->hide();
-}
-
-void TfMain::ShowReport(TCheckOutcome Outcome, const std::string& Report) {
-  if (!ReportBuilt(Outcome)) return;
-  SetResultsText(QString::fromStdString(Report));
+  if (!Result.ReportBuilt()) return;
+  SetResultsText(QString::fromStdString(Result.Report));
   ShowResultsLayout();
+  // The run the report shows, whose chart Show Chart opens.
+  ChartCheck = &Check;
+  ChartFigure = std::move(Result.Figure);
+  ChartCsvFileName = State.CsvFileName;
 }
 
-void TfMain::NextAcquisitionDelay() {
-  // A text typed into the list selects no item and leaves NbLED as it was.
-  const int Item = SelectedLedItem();
-  if (Item == 0) State.NbLED = 1;
-  if (Item == 1) State.NbLED = 3;
-  if (Item == 1 && State.NbSignals < 3) {
-    ShowBox(kTooFewSignalsText, kTooFewSignalsCaption, QMessageBox::Critical);
-    close();
-    return;
+// The value box's text, or the LED list's count: a text typed into the list that is none of its
+// items gives no count, and the count stays as it was.
+std::string TfMain::ParameterText(const TCheckDescriptor& Check) const {
+  if (Check.Parameter != TParameterKind::LedCount) return Ui->ediValue->text().toStdString();
+  switch (SelectedLedItem()) {
+    case 0:
+      return "1";
+    case 1:
+      return "3";
+    default:
+      return {};
   }
-  Ui->btnNext->hide();
-  Ui->lblInfoEdit2->hide();
-  // The check fills the memo and lays the window out itself; btnConfirm stays for another run.
-  ComputeAcquisitionDelay(State, Platform, Modules.Aqd);
 }
 
-void TfMain::RefuseValue(std::string_view Message) {
-  ShowBox(Message, "", QMessageBox::Warning);
+// The occulted-signal and timestamp checks serve one analysis a program run: they leave no way
+// to confirm again.
+void TfMain::HideForRun(const TCheckDescriptor& Check) {
+  if (!Check.ConfirmAgain) Ui->btnConfirm->hide();
+  Ui->lblInfoEdit2->hide();
+  Ui->btnNext->hide();
+}
+
+void TfMain::ClearValue() {
   Ui->ediValue->clear();
   // After Help has switched the module the edit box may be hidden; a hidden box takes no focus.
   if (Ui->ediValue->isVisibleTo(this)) Ui->ediValue->setFocus();
 }
 
 void TfMain::HelpSteps() {
-  const int Module = SelectedModule();
-  if (Module < 0) {
+  const TCheckDescriptor* Check = SelectedCheck();
+  if (!Check) {
     ShowBox(kSelectModuleText, "", QMessageBox::Warning);
     return;
   }
-  State.ModuleIndex = Module;
+  State.ModuleIndex = Check->ModuleIndex;
   // A missing guide says nothing.
   const auto Document = FindHelpDocument(
-      HelpDocumentName(Module), HelpDocumentFolders(QCoreApplication::applicationDirPath()));
+      FromUtf8(Check->HelpDocument), HelpDocumentFolders(QCoreApplication::applicationDirPath()));
   if (Document) OpenWithDesktop(*Document);
 }
 
@@ -385,12 +347,13 @@ void TfMain::OpenWithDesktop(const QString& Path) {
                     FromUtf8(kNoApplicationCaption), QMessageBox::Warning, QMessageBox::Ok);
 }
 
-int TfMain::SelectedModule() const {
+// The list's items stand in the order of the checks' ModuleIndex.
+const TCheckDescriptor* TfMain::SelectedCheck() const {
   const QRadioButton* const Items[] = {Ui->rgSelectModuleItem0, Ui->rgSelectModuleItem1,
                                        Ui->rgSelectModuleItem2};
   for (int Index = 0; Index < 3; ++Index)
-    if (Items[Index]->isChecked()) return Index;
-  return -1;
+    if (Items[Index]->isChecked()) return CheckAtModuleIndex(Index);
+  return nullptr;
 }
 
 int TfMain::SelectedLedItem() const {

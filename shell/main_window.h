@@ -4,8 +4,11 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
+#include "check_descriptor.h"
 #include "check_modules.h"
 #include "state.h"
 #include "window_platform.h"
@@ -60,16 +63,13 @@ class TfMain : public QWidget {
   void OpenWithDesktop(const QString& Path);
   void NextSteps();
   void HelpSteps();
-  void NextOccultedSignal();
-  void NextTimestamps();
-  void HideForRun();
-  void ShowReport(TCheckOutcome Outcome, const std::string& Report);
-  void NextAcquisitionDelay();
+  std::string ParameterText(const TCheckDescriptor& Check) const;
+  void HideForRun(const TCheckDescriptor& Check);
+  void ClearValue();
   void AskForNumber(const QString& Prompt);
-  void AskForLedCount();
+  void AskForLedCount(const TCheckDescriptor& Check);
   void ShowNextButton();
-  void RefuseValue(std::string_view Message);
-  int SelectedModule() const;
+  const TCheckDescriptor* SelectedCheck() const;
   int SelectedLedItem() const;
   int Scaled(int DesignPixels) const;
   void ShowBox(std::string_view Text, std::string_view Caption, QMessageBox::Icon Icon);
@@ -80,7 +80,8 @@ class TfMain : public QWidget {
   TNocturoState State;
   TCheckModules Modules;
   // The run the report shows, whose chart Show Chart opens (Help may switch the module since).
-  int ChartModule = -1;
+  const TCheckDescriptor* ChartCheck = nullptr;
+  std::optional<TCheckFigure> ChartFigure;
   std::string ChartCsvFileName;
   TWindowPlatform Platform{*this};
 };

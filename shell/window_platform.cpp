@@ -40,14 +40,6 @@ void TWindowPlatform::CloseMainWindow() {
   Window.close();
 }
 
-void TWindowPlatform::SetResultsText(const std::string& Text) {
-  Window.SetResultsText(QString::fromStdString(Text));
-}
-
-void TWindowPlatform::ShowResultsLayout() {
-  Window.ShowResultsLayout();
-}
-
 std::string TWindowPlatform::VersionText() const {
   return Window.VersionText().toStdString();
 }

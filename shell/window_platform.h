@@ -21,8 +21,6 @@ class TWindowPlatform final : public IPlatform {
   TRetryAnswer AskRetry(const std::string& Text, const std::string& Caption,
                         TMessageIcon Icon) override;
   void CloseMainWindow() override;
-  void SetResultsText(const std::string& Text) override;
-  void ShowResultsLayout() override;
   std::string VersionText() const override;
 
  private:

@@ -131,6 +131,10 @@ std::string Pad(std::string_view Text, std::size_t Width) {
   return std::string(Width - Characters, ' ') + std::string(Text);
 }
 
+std::string AqdResultsFileName(std::string_view CsvPath, std::string_view Version) {
+  return RemoveCsvFromFileName(CsvPath).append("_AQD").append(Version).append("_Results.csv");
+}
+
 TCheckOutcome ComputeAcquisitionDelay(TNocturoState& State, IPlatform& Platform,
                                       TAqdModule& Module) {
   Module.Summary = TAqdSummary{};
@@ -144,7 +148,7 @@ TCheckOutcome ComputeAcquisitionDelay(TNocturoState& State, IPlatform& Platform,
 
   const std::string Version = Platform.VersionText();
   Module.CsvBaseName = RemoveCsvFromFileName(State.CsvFileName);
-  Module.AqdFileName = Module.CsvBaseName + "_AQD" + Version + "_Results.csv";
+  Module.AqdFileName = AqdResultsFileName(State.CsvFileName, Version);
 
   const TRecordingRelease Release(Module);
   LoadRecording(State, Module);
@@ -203,8 +207,6 @@ TCheckOutcome ComputeAcquisitionDelay(TNocturoState& State, IPlatform& Platform,
   const bool Saved = RewriteResultsFile(Platform, Module.AqdResultsText, Module.AqdFileName);
   if (Saved) State.ResultsFileName = Module.AqdFileName;
   Module.AqdReport = Report(State, Module, Leds, Saved);
-  Platform.ShowResultsLayout();
-  Platform.SetResultsText(Module.AqdReport);
   return Saved ? TCheckOutcome::Completed : TCheckOutcome::ResultsNotSaved;
 }
 

@@ -190,8 +190,12 @@ inline constexpr std::string_view kChooseLedCountText =
 // Puts blanks before Text up to Width characters; a longer text is kept whole.
 std::string Pad(std::string_view Text, std::size_t Width);
 
-// Runs the acquisition-delay check on CsvFileName with NbLED; sets the results memo through the
-// platform, and ResultsFileName.
+// The results file of a run on CsvPath: the path without ".csv", "_AQD", the version and
+// "_Results.csv".
+std::string AqdResultsFileName(std::string_view CsvPath, std::string_view Version);
+
+// Runs the acquisition-delay check on CsvFileName with NbLED; keeps its report in AqdReport and
+// sets ResultsFileName.
 TCheckOutcome ComputeAcquisitionDelay(TNocturoState& State, IPlatform& Platform,
                                       TAqdModule& Module);
 

@@ -34,7 +34,7 @@ class AcquisitionDelayCli : public ::testing::Test {
     test::TFakePlatform Platform;
     TAqdModule Module;
     EXPECT_EQ(ComputeAcquisitionDelay(State, Platform, Module), TCheckOutcome::Completed);
-    return {Platform.ResultsText, ReadWholeFile(State.ResultsFileName)};
+    return {Module.AqdReport, ReadWholeFile(State.ResultsFileName)};
   }
   std::string ResultsPath(const std::string& Base) const {
     return (Folder.Path() / (Base + "_AQD0.9.9.0_Results.csv")).string();

@@ -68,7 +68,13 @@ class AcquisitionDelayRun : public ::testing::Test {
     ApplyConfirmSettings(State);
     State.HeaderOk = CheckTangraHeader(State);
     State.NbLED = NbLED;
-    return ComputeAcquisitionDelay(State, Platform, Module);
+    const TCheckOutcome Outcome = ComputeAcquisitionDelay(State, Platform, Module);
+    // What the caller shows: the report, once the run built one.
+    const bool Built =
+        Outcome == TCheckOutcome::Completed || Outcome == TCheckOutcome::ResultsNotSaved;
+    Shown = Built ? Module.AqdReport : std::string();
+    ReportShown = Built;
+    return Outcome;
   }
   std::string Recording(std::vector<test::TLed> Leds) const {
     test::TLedRecordingSpec Spec;
@@ -83,17 +89,18 @@ class AcquisitionDelayRun : public ::testing::Test {
   test::TFakePlatform Platform;
   TNocturoState State;
   TAqdModule Module;
+  std::string Shown;
+  bool ReportShown = false;
 };
 
 TEST_F(AcquisitionDelayRun, OneLedReportAndFileLineForLine) {
   EXPECT_EQ(Run("rec.csv", Recording({{8}}), 1), TCheckOutcome::Completed);
   const std::string Results = ResultsPath("rec");
-  EXPECT_EQ(Platform.ResultsText,
-            Joined(ReportTop() +
-                       std::vector<std::string>{
-                           "  1         0     100.0     8.0     0.0     0.0     8.0     8.0",
-                           kDashes, "Results saved in file:", Results, "", kDashes, "END."},
-                   "\n"));
+  EXPECT_EQ(Shown, Joined(ReportTop() +
+                              std::vector<std::string>{
+                                  "  1         0     100.0     8.0     0.0     0.0     8.0     8.0",
+                                  kDashes, "Results saved in file:", Results, "", kDashes, "END."},
+                          "\n"));
   EXPECT_EQ(ReadWholeFile(Results),
             Joined(FileTop(State.CsvFileName) +
                        std::vector<std::string>{"Acquisition Delay Signal:", kCsvHeading,
@@ -101,8 +108,8 @@ TEST_F(AcquisitionDelayRun, OneLedReportAndFileLineForLine) {
                    "\r\n") +
                 "\r\n");
   EXPECT_EQ(State.ResultsFileName, Results);
-  EXPECT_EQ(Module.AqdReport, Platform.ResultsText);
-  EXPECT_EQ(Platform.LayoutCount, 1);
+  EXPECT_EQ(Module.AqdReport, Shown);
+  EXPECT_TRUE(ReportShown);
   EXPECT_TRUE(Platform.Messages.empty());
   // The lines of the file live for the run only.
   EXPECT_EQ(Module.AqdLines.size(), 0u);
@@ -112,18 +119,17 @@ TEST_F(AcquisitionDelayRun, OneLedReportAndFileLineForLine) {
 TEST_F(AcquisitionDelayRun, ThreeLedsWithRegression) {
   EXPECT_EQ(Run("three.csv", Recording({{10}, {14}, {18}}), 3), TCheckOutcome::Completed);
   const std::string Results = ResultsPath("three");
-  EXPECT_EQ(
-      Platform.ResultsText,
-      Joined(ReportTop() +
-                 std::vector<std::string>{
-                     "  1         0     100.0    10.0     0.0     0.0    10.0    10.0",
-                     "  2         0     300.0    14.0     0.0     0.0    14.0    14.0",
-                     "  3         0     500.0    18.0     0.0     0.0    18.0    18.0", kDashes,
-                     "Linear regression results:", "", "Slope     = 0.02", "Intercept = 8",
-                     "Coeff. R² = 1", kDashes, "Results saved in file:", Results, "",
-                     "To calculate the Acquisition Delay for a specific Y line, ",
-                     "see this file and the Help.", kDashes, "END."},
-             "\n"));
+  EXPECT_EQ(Shown, Joined(ReportTop() +
+                              std::vector<std::string>{
+                                  "  1         0     100.0    10.0     0.0     0.0    10.0    10.0",
+                                  "  2         0     300.0    14.0     0.0     0.0    14.0    14.0",
+                                  "  3         0     500.0    18.0     0.0     0.0    18.0    18.0",
+                                  kDashes, "Linear regression results:", "", "Slope     = 0.02",
+                                  "Intercept = 8", "Coeff. R² = 1", kDashes,
+                                  "Results saved in file:", Results, "",
+                                  "To calculate the Acquisition Delay for a specific Y line, ",
+                                  "see this file and the Help.", kDashes, "END."},
+                          "\n"));
   EXPECT_EQ(ReadWholeFile(Results), Joined(FileTop(State.CsvFileName) +
                                                std::vector<std::string>{
                                                    "Linear regression results:",
@@ -150,16 +156,15 @@ TEST_F(AcquisitionDelayRun, ThreeLedsWithRegression) {
 TEST_F(AcquisitionDelayRun, ThreeLedsWithoutRegressionWhenLed2Fails) {
   EXPECT_EQ(Run("led2.csv", Recording({{10}, {14, false}, {18}}), 3), TCheckOutcome::Completed);
   const std::string Results = ResultsPath("led2");
-  EXPECT_EQ(Platform.ResultsText,
-            Joined(ReportTop() +
-                       std::vector<std::string>{
-                           "  1         0     100.0    10.0     0.0     0.0    10.0    10.0",
-                           "  2    ERROR: Threshold value too low.",
-                           "  3         0     500.0    18.0     0.0     0.0    18.0    18.0",
-                           kDashes, "Results saved in file:", Results, "",
-                           "To calculate the Acquisition Delay for a specific Y line, ",
-                           "see this file and the Help.", kDashes, "END."},
-                   "\n"));
+  EXPECT_EQ(Shown, Joined(ReportTop() +
+                              std::vector<std::string>{
+                                  "  1         0     100.0    10.0     0.0     0.0    10.0    10.0",
+                                  "  2    ERROR: Threshold value too low.",
+                                  "  3         0     500.0    18.0     0.0     0.0    18.0    18.0",
+                                  kDashes, "Results saved in file:", Results, "",
+                                  "To calculate the Acquisition Delay for a specific Y line, ",
+                                  "see this file and the Help.", kDashes, "END."},
+                          "\n"));
   EXPECT_EQ(ReadWholeFile(Results),
             Joined(FileTop(State.CsvFileName) +
                        std::vector<std::string>{"", "Acquisition Delay Signal:", kCsvHeading,
@@ -174,11 +179,11 @@ TEST_F(AcquisitionDelayRun, ThreeLedsWithoutRegressionWhenLed2Fails) {
 TEST_F(AcquisitionDelayRun, OneLedThatFailsStillWritesItsLines) {
   EXPECT_EQ(Run("dark.csv", Recording({{8, false}}), 1), TCheckOutcome::Completed);
   const std::string Results = ResultsPath("dark");
-  EXPECT_EQ(Platform.ResultsText,
-            Joined(ReportTop() + std::vector<std::string>{"  1    ERROR: Threshold value too low.",
-                                                          kDashes, "Results saved in file:",
-                                                          Results, "", kDashes, "END."},
-                   "\n"));
+  EXPECT_EQ(Shown, Joined(ReportTop() +
+                              std::vector<std::string>{"  1    ERROR: Threshold value too low.",
+                                                       kDashes, "Results saved in file:", Results,
+                                                       "", kDashes, "END."},
+                          "\n"));
   EXPECT_TRUE(ReadWholeFile(Results).ends_with("\r\nAcquisition Delay Signal:\r\n" + kCsvHeading +
                                                "\r\n1,ERROR: Threshold value too low.\r\n"));
 }
@@ -195,8 +200,8 @@ TEST_F(AcquisitionDelayRun, OtherLedCountsAskForAChoiceAndDoNothingElse) {
   }
   EXPECT_FALSE(std::filesystem::exists(ResultsPath("rec")));
   EXPECT_EQ(State.ResultsFileName, "earlier.csv");
-  EXPECT_EQ(Platform.ResultsText, "");
-  EXPECT_EQ(Platform.LayoutCount, 0);
+  EXPECT_EQ(Shown, "");
+  EXPECT_FALSE(ReportShown);
   EXPECT_EQ(Platform.CloseCount, 0);
 }
 
@@ -209,13 +214,13 @@ TEST_F(AcquisitionDelayRun, ResultsNotSavedIsSaidInTheReport) {
   ASSERT_EQ(Platform.Messages.size(), 2u);
   EXPECT_EQ(Platform.Messages[0].Kind, test::TFakePlatform::TMessage::TKind::Retry);
   EXPECT_TRUE(Platform.Messages[1].Text.starts_with("Rewrite\nFile handling error occurred."));
-  EXPECT_NE(Platform.ResultsText.find("\n-------------------------\nResults NOT saved, file "
-                                      "error:\n" +
-                                      ResultsPath("rec") + "\n\n"),
+  EXPECT_NE(Shown.find("\n-------------------------\nResults NOT saved, file "
+                       "error:\n" +
+                       ResultsPath("rec") + "\n\n"),
             std::string::npos);
-  EXPECT_EQ(Platform.ResultsText.find("Results saved"), std::string::npos);
+  EXPECT_EQ(Shown.find("Results saved"), std::string::npos);
   EXPECT_EQ(State.ResultsFileName, "earlier.csv");
-  EXPECT_EQ(Platform.LayoutCount, 1);
+  EXPECT_TRUE(ReportShown);
 }
 
 TEST_F(AcquisitionDelayRun, BadDataRowEndsTheRunWithoutWriting) {
@@ -245,7 +250,7 @@ TEST_F(AcquisitionDelayRun, BadDataRowEndsTheRunWithoutWriting) {
     }
     EXPECT_FALSE(std::filesystem::exists(ResultsPath("bad")));
     EXPECT_EQ(State.ResultsFileName, "earlier.csv");
-    EXPECT_EQ(Platform.ResultsText, "");
+    EXPECT_EQ(Shown, "");
     EXPECT_EQ(Module.AqdLines.size(), 0u);
   }
   // A run of one LED reads no other LED's fields.
@@ -264,8 +269,8 @@ TEST_F(AcquisitionDelayRun, RefusedRecordingEndsTheApplication) {
             "calculations.\nCheck the CSV file and look for the cause of this discrepancy.\n"
             "END OF THE APPLICATION.");
   EXPECT_EQ(Platform.CloseCount, 1);
-  EXPECT_EQ(Platform.ResultsText, "");
-  EXPECT_EQ(Platform.LayoutCount, 0);
+  EXPECT_EQ(Shown, "");
+  EXPECT_FALSE(ReportShown);
   EXPECT_FALSE(std::filesystem::exists(ResultsPath("real")));
 }
 
@@ -290,8 +295,8 @@ TEST_F(AcquisitionDelayRun, ResultsFileNamesKeepTheFolder) {
 TEST_F(AcquisitionDelayRun, ALaterRunKeepsNothingOfAnEarlierOne) {
   ASSERT_EQ(Run("three.csv", Recording({{10}, {14}, {18}}), 3), TCheckOutcome::Completed);
   ASSERT_EQ(Run("one.csv", Recording({{20}}), 1), TCheckOutcome::Completed);
-  EXPECT_EQ(Platform.ResultsText.find("regression"), std::string::npos);
-  EXPECT_NE(Platform.ResultsText.find("\n  1         0     100.0    20.0"), std::string::npos);
+  EXPECT_EQ(Shown.find("regression"), std::string::npos);
+  EXPECT_NE(Shown.find("\n  1         0     100.0    20.0"), std::string::npos);
   EXPECT_EQ(Module.RegLinPoints.size(), 1u);
   EXPECT_EQ(State.ResultsFileName, ResultsPath("one"));
 }

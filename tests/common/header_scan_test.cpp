@@ -1,6 +1,9 @@
 #include "header_scan.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <filesystem>
 
 #include "nocturo_error.h"
 #include "test_support.h"
@@ -120,6 +123,109 @@ TEST(CheckTangraHeader, ReadsTheFileNamedInTheState) {
 
   State.CsvFileName = (Folder.Path() / "missing.csv").string();
   EXPECT_THROW(CheckTangraHeader(State), TNocturoError);
+}
+
+// kOneObject with Break for every line break.
+std::string WithBreaks(std::string_view Text, std::string_view Break) {
+  std::string Result;
+  for (const char C : Text) C == '\n' ? Result.append(Break) : Result.append(1, C);
+  return Result;
+}
+
+// The one-object header with its line breaks as Break and its third line lengthened so that the
+// line break of the column header starts at byte End; the line break is included.
+std::string HeaderWithColumnsEndingAt(std::size_t End, std::string_view Break) {
+  std::string Header = WithBreaks(test::kOneObjectHeader, Break);
+  const std::size_t Short = Header.size() - Break.size();
+  EXPECT_GE(End, Short);
+  Header.insert(Header.find("run.adv"), End - Short, 'x');
+  return Header;
+}
+
+// The scan of the file against that of its whole content read into memory, as it was made before
+// the scan read only the start of the file.
+TEST(CheckTangraHeader, ReadsAFileAsItsWholeContentWhenTheHeaderLiesInTheStart) {
+  constexpr std::size_t P = kHeaderScanBytes;
+  const std::string Row = "7,[08:48:48.666],87877,44718";
+  struct TCase {
+    const char* Name;
+    std::string Text;
+    bool Recognised;
+  };
+  const TCase Cases[] = {
+      {"LF", kOneObject, true},
+      {"CR LF", WithBreaks(kOneObject, "\r\n"), true},
+      {"CR", WithBreaks(kOneObject, "\r"), true},
+      {"byte-order mark", "\xEF\xBB\xBF" + kOneObject, true},
+      {"no final line break", kOneObject.substr(0, kOneObject.size() - 1), true},
+      {"column header last", std::string(test::kOneObjectHeader), false},
+      {"column header without line break",
+       std::string(test::kOneObjectHeader.substr(0, test::kOneObjectHeader.size() - 1)), false},
+      {"LF at the limit, row beyond", HeaderWithColumnsEndingAt(P - 1, "\n") + Row + "\n", true},
+      {"LF at the limit, nothing beyond", HeaderWithColumnsEndingAt(P - 1, "\n"), false},
+      {"CR at the limit, LF and row beyond", HeaderWithColumnsEndingAt(P - 1, "\r\n") + Row, true},
+      {"CR at the limit, LF beyond", HeaderWithColumnsEndingAt(P - 1, "\r\n"), false},
+      {"CR at the limit, empty line beyond", HeaderWithColumnsEndingAt(P - 1, "\r\n") + "\r\n",
+       true},
+      {"CR at the limit, CR row beyond", HeaderWithColumnsEndingAt(P - 1, "\r") + Row + "\r", true},
+      {"row cut by the limit", HeaderWithColumnsEndingAt(P - 10, "\n") + Row + "\n" + Row, true},
+      {"rows far beyond",
+       HeaderWithColumnsEndingAt(P - 200, "\n") +
+           [&] {
+             std::string Rows;
+             while (Rows.size() < 3 * P) Rows += Row + "\n";
+             return Rows;
+           }(),
+       true},
+  };
+  test::TTempFolder Folder;
+  for (const auto& Case : Cases) {
+    TNocturoState FromFile, Whole;
+    FromFile.CsvFileName = Whole.CsvFileName = Folder.Write("run.csv", Case.Text);
+    const bool Recognised = CheckTangraHeader(FromFile);
+    EXPECT_EQ(Recognised, Case.Recognised) << Case.Name;
+    EXPECT_EQ(CheckTangraHeader(Whole, TTextLines::ReadFile(Whole.CsvFileName)), Recognised)
+        << Case.Name;
+    EXPECT_EQ(FromFile.TangraLine, Whole.TangraLine) << Case.Name;
+    EXPECT_EQ(FromFile.ObjectLine, Whole.ObjectLine) << Case.Name;
+    EXPECT_EQ(FromFile.FrameNoLine, Whole.FrameNoLine) << Case.Name;
+    EXPECT_EQ(FromFile.NbSignals, Whole.NbSignals) << Case.Name;
+    if (Case.Recognised) {
+      EXPECT_EQ(FromFile.FrameNoLine, 12u) << Case.Name;
+    }
+  }
+}
+
+TEST(CheckTangraHeader, RefusesAFileWhoseColumnHeaderGoesPastTheStartItReads) {
+  test::TTempFolder Folder;
+  TNocturoState State;
+  State.CsvFileName = Folder.Write(
+      "run.csv", HeaderWithColumnsEndingAt(kHeaderScanBytes + 5, "\n") + "1,[00:00:00.000],1,2\n");
+  EXPECT_FALSE(CheckTangraHeader(State));
+}
+
+long MaxResidentKilobytes() {
+  rusage Usage{};
+  ::getrusage(RUSAGE_SELF, &Usage);
+  return Usage.ru_maxrss;
+}
+
+// A 2 GB file is recognised or refused from its start, without being read whole.
+TEST(CheckTangraHeader, DecidesOnAHugeFileFromItsStart) {
+  test::TTempFolder Folder;
+  const long Before = MaxResidentKilobytes();
+  const std::pair<std::string, bool> Cases[] = {
+      {"Not a Tangra export\nFrameNo\n", false},
+      {kOneObject, true},
+  };
+  for (const auto& [Start, Recognised] : Cases) {
+    TNocturoState State;
+    State.CsvFileName = Folder.Write("huge.csv", Start);
+    std::filesystem::resize_file(State.CsvFileName, 2ull << 30);  // sparse: no disk taken
+    EXPECT_EQ(CheckTangraHeader(State), Recognised) << Start;
+    EXPECT_LE(TTextLines::ReadPrefix(State.CsvFileName, kHeaderScanBytes).size(), std::size_t{14});
+  }
+  EXPECT_LT(MaxResidentKilobytes() - Before, 64 * 1024);
 }
 
 }  // namespace

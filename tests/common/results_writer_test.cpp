@@ -5,11 +5,15 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -254,6 +258,168 @@ TEST(RewriteResultsFile, RetriesAndLeavesNothingBehindWhenCancelled) {
   std::filesystem::create_directory(Folder.Path() / "taken.csv");
   EXPECT_FALSE(RewriteResultsFile(Platform, "new", (Folder.Path() / "taken.csv").string()));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder.Path()), {}), 2);
+}
+
+// The entries of a folder: what a rewrite leaves behind shows here.
+std::set<std::string> EntriesOf(const std::filesystem::path& Folder) {
+  std::set<std::string> Names;
+  for (const auto& Entry : std::filesystem::directory_iterator(Folder))
+    Names.insert(Entry.path().filename().string());
+  return Names;
+}
+
+mode_t ModeOf(const std::string& Path) {
+  struct stat Info {};
+  ::lstat(Path.c_str(), &Info);
+  return Info.st_mode;
+}
+
+TEST(WriteFileAtomically, ReplacesTheFileALinkLeadsToWhereItLies) {
+  test::TTempFolder Folder;
+  const auto& Top = Folder.Path();
+  std::filesystem::create_directory(Top / "other");
+  const std::string Own = Folder.Write("own.csv", "old\r\n");
+  const std::string Far = Folder.Write("other/far.csv", "old far\r\n");
+  ::chmod(Far.c_str(), 0640);
+  std::filesystem::create_symlink("own.csv", Top / "to_own.csv");
+  std::filesystem::create_symlink("to_own.csv", Top / "chain.csv");
+  std::filesystem::create_symlink(Far, Top / "to_far.csv");
+  std::filesystem::create_symlink("other/new.csv", Top / "to_new.csv");  // not there yet
+  std::filesystem::create_symlink("../own.csv", Top / "other" / "back.csv");
+
+  struct TCase {
+    std::string Link;
+    std::string Target;
+    mode_t Permissions;
+  };
+  const TCase Cases[] = {
+      {"to_own.csv", Own, 0644},     {"chain.csv", Own, 0644},
+      {"to_far.csv", Far, 0640},     {"to_new.csv", (Top / "other/new.csv").string(), 0644},
+      {"other/back.csv", Own, 0644},
+  };
+  ::chmod(Own.c_str(), 0644);
+  const mode_t Mask = ::umask(022);
+  for (const auto& Case : Cases) {
+    const std::string Link = (Top / Case.Link).string();
+    const auto LinkText = std::filesystem::read_symlink(Link);
+    const std::string Content = "written through " + Case.Link + "\r\n";
+    EXPECT_EQ(WriteFileAtomically(Link, Content), std::nullopt) << Case.Link;
+    EXPECT_EQ(ReadWholeFile(Case.Target), Content) << Case.Link;
+    EXPECT_TRUE(S_ISREG(ModeOf(Case.Target))) << Case.Link;
+    EXPECT_EQ(ModeOf(Case.Target) & 07777, Case.Permissions) << Case.Link;
+    EXPECT_EQ(std::filesystem::read_symlink(Link), LinkText) << Case.Link;
+  }
+  ::umask(Mask);
+  EXPECT_EQ(EntriesOf(Top), (std::set<std::string>{"own.csv", "to_own.csv", "chain.csv",
+                                                   "to_far.csv", "to_new.csv", "other"}));
+  EXPECT_EQ(EntriesOf(Top / "other"), (std::set<std::string>{"far.csv", "new.csv", "back.csv"}));
+
+  std::filesystem::create_symlink("loop_b.csv", Top / "loop_a.csv");
+  std::filesystem::create_symlink("loop_a.csv", Top / "loop_b.csv");
+  EXPECT_EQ(WriteFileAtomically((Top / "loop_a.csv").string(), "x"),
+            "Too many levels of symbolic links");
+}
+
+TEST(WriteFileAtomically, WritesThroughADeviceAndAPipeThatIsRead) {
+  test::TTempFolder Folder;
+  // A node of the null device of its own, so that a fault never touches the system's /dev/null.
+  const std::string Null = (Folder.Path() / "null.csv").string();
+  if (::mknod(Null.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0) {
+    const int Probe = ::open(Null.c_str(), O_WRONLY);
+    if (Probe >= 0) {
+      ::close(Probe);
+      EXPECT_EQ(WriteFileAtomically(Null, "row\r\n"), std::nullopt);
+      EXPECT_TRUE(S_ISCHR(ModeOf(Null)));
+      std::filesystem::create_symlink("null.csv", Folder.Path() / "to_null.csv");
+      EXPECT_EQ(WriteFileAtomically((Folder.Path() / "to_null.csv").string(), "row"), std::nullopt);
+      EXPECT_TRUE(S_ISCHR(ModeOf(Null)));
+    }
+  }
+  const std::string Full = (Folder.Path() / "full.csv").string();
+  if (::mknod(Full.c_str(), S_IFCHR | 0666, ::makedev(1, 7)) == 0) {
+    const int Probe = ::open(Full.c_str(), O_WRONLY);
+    if (Probe >= 0) {
+      ::close(Probe);
+      EXPECT_EQ(WriteFileAtomically(Full, "row\r\n"), "Disk Full");
+      EXPECT_TRUE(S_ISCHR(ModeOf(Full)));
+    }
+  }
+
+  const std::string Fifo = (Folder.Path() / "pipe.csv").string();
+  ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
+  const int Reader = ::open(Fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(Reader, 0);
+  EXPECT_EQ(WriteFileAtomically(Fifo, "row 1\r\nrow 2\r\n"), std::nullopt);
+  char Read[64] = {};
+  EXPECT_EQ(std::string(Read, std::max<ssize_t>(0, ::read(Reader, Read, sizeof Read))),
+            "row 1\r\nrow 2\r\n");
+  ::close(Reader);
+  EXPECT_TRUE(S_ISFIFO(ModeOf(Fifo)));
+
+  // A link of /proc to an open pipe, as /dev/stdout is when the output goes to a program.
+  int Pipe[2];
+  ASSERT_EQ(::pipe(Pipe), 0);
+  const auto Output = Folder.Path() / "stdout.csv";
+  std::filesystem::create_symlink("/proc/self/fd/" + std::to_string(Pipe[1]), Output);
+  EXPECT_EQ(WriteFileAtomically(Output.string(), "summary\r\n"), std::nullopt);
+  ::close(Pipe[1]);
+  EXPECT_EQ(std::string(Read, std::max<ssize_t>(0, ::read(Pipe[0], Read, sizeof Read))),
+            "summary\r\n");
+  ::close(Pipe[0]);
+  EXPECT_TRUE(std::filesystem::is_symlink(Output));
+  EXPECT_TRUE(std::ranges::none_of(EntriesOf(Folder.Path()),
+                                   [](const std::string& Name) { return Name[0] == '.'; }));
+}
+
+TEST(WriteFileAtomically, RefusesAPipeNobodyReadsAndWhatCannotBeWritten) {
+  test::TTempFolder Folder;
+  const std::string Fifo = (Folder.Path() / "pipe.csv").string();
+  ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
+  std::filesystem::create_directory(Folder.Path() / "folder.csv");
+  const std::string Socket = (Folder.Path() / "socket.csv").string();
+  const int SocketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un Address{};
+  Address.sun_family = AF_UNIX;
+  std::snprintf(Address.sun_path, sizeof Address.sun_path, "%s", Socket.c_str());
+  ASSERT_EQ(::bind(SocketFd, reinterpret_cast<sockaddr*>(&Address), sizeof Address), 0);
+
+  const std::pair<std::string, std::string> Cases[] = {
+      {Fifo, "No program reads the pipe"},
+      {(Folder.Path() / "folder.csv").string(), "Is a directory"},
+      {Socket, "Not a regular file"},
+  };
+  const auto Before = EntriesOf(Folder.Path());
+  for (const auto& [Path, Text] : Cases) {
+    const mode_t Kind = ModeOf(Path) & S_IFMT;
+    test::TFakePlatform Platform;
+    EXPECT_FALSE(RewriteResultsFile(Platform, "row", Path));
+    ASSERT_EQ(Platform.Messages.size(), 1u);
+    EXPECT_EQ(Platform.Messages[0].Text, "Rewrite\nFile handling error occurred. Details: " + Text);
+    EXPECT_EQ(ModeOf(Path) & S_IFMT, Kind) << Path;
+  }
+  EXPECT_EQ(EntriesOf(Folder.Path()), Before);
+  ::close(SocketFd);
+}
+
+TEST(WriteFileAtomically, KeepsPermissionsAndLeavesTheOldContentWholeWhenAWriteFails) {
+  test::TTempFolder Folder;
+  const std::string Path = Folder.Write("results.csv", "the old content\r\n");
+  ::chmod(Path.c_str(), 0604);
+  EXPECT_EQ(WriteFileAtomically(Path, "new\r\n"), std::nullopt);
+  EXPECT_EQ(ModeOf(Path) & 07777, 0604u);
+
+  const mode_t Earlier = ::umask(027);
+  const std::string New = (Folder.Path() / "new.csv").string();
+  EXPECT_EQ(WriteFileAtomically(New, "new\r\n"), std::nullopt);
+  ::umask(Earlier);
+  EXPECT_EQ(ModeOf(New) & 07777, 0640u);
+
+  {
+    const TFileSizeLimit Limit(10);
+    EXPECT_EQ(WriteFileAtomically(Path, std::string(100, 'x')), "File too large");
+  }
+  EXPECT_EQ(ReadWholeFile(Path), "new\r\n");
+  EXPECT_EQ(EntriesOf(Folder.Path()), (std::set<std::string>{"results.csv", "new.csv"}));
 }
 
 }  // namespace

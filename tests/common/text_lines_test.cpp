@@ -1,12 +1,16 @@
 #include "text_lines.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "nocturo_error.h"
 #include "test_support.h"
@@ -63,8 +67,101 @@ TEST(TTextLines, RefusesAtOnceWhatIsNotARegularFile) {
       EXPECT_STREQ(Error.what(),
                    ("Cannot read the file \"" + Path + "\": it is not a regular file.").c_str());
     }
+    try {
+      TTextLines::ReadPrefix(Path, 100);
+      ADD_FAILURE() << Path << " was read";
+    } catch (const TNocturoError& Error) {
+      EXPECT_STREQ(Error.what(),
+                   ("Cannot read the file \"" + Path + "\": it is not a regular file.").c_str());
+    }
   }
   ::close(SocketFd);
+}
+
+TEST(TTextLines, ReadsAPrefixAsTheFirstWholeLinesOfTheFile) {
+  using V = std::vector<std::string>;
+  struct TCase {
+    std::string Text;
+    std::size_t Bytes;
+    V Lines;
+    bool MoreLinesFollow;
+  };
+  const std::string Bom = "\xEF\xBB\xBF";
+  const TCase Cases[] = {
+      {"a\nb\nc\n", 100, {"a", "b", "c"}, false},  // the whole file
+      {"a\nb\nc\n", 6, {"a", "b", "c"}, false},
+      {"a\nb\nc\n", 5, {"a", "b"}, true},  // "c" is cut
+      {"a\nb\nc\n", 4, {"a", "b"}, true},  // the limit falls just after a line break
+      {"a\nbb", 3, {"a"}, true},
+      {"a\r\nb", 2, {"a"}, true},  // a CR at the limit, its LF beyond, then a line
+      {"a\r\n", 2, {"a"}, false},  // ... and nothing after the LF
+      {"a\r\n\r\n", 2, {"a"}, true},
+      {"a\rb", 2, {"a"}, true},
+      {"a\r", 1, {}, true},
+      {"abc", 2, {}, true},  // a first line longer than the limit
+      {"a", 0, {}, true},
+      {"", 0, {}, false},
+      {Bom + "a\nb\n", 5, {"a"}, true},
+      {Bom + "a\n", 3, {}, true},
+      {Bom + "a\n", 2, {}, true},
+  };
+  test::TTempFolder Folder;
+  for (const auto& Case : Cases) {
+    const std::string Path = Folder.Write("a.csv", Case.Text);
+    const TTextLines Prefix = TTextLines::ReadPrefix(Path, Case.Bytes);
+    const std::string Name = "\"" + Case.Text + "\" in " + std::to_string(Case.Bytes);
+    EXPECT_EQ(V(Prefix.All().begin(), Prefix.All().end()), Case.Lines) << Name;
+    EXPECT_EQ(Prefix.MoreLinesFollow(), Case.MoreLinesFollow) << Name;
+    // What follows in the whole file agrees.
+    const TTextLines Whole = TTextLines::ReadFile(Path);
+    EXPECT_EQ(Whole.size() > Prefix.size(), Prefix.MoreLinesFollow()) << Name;
+    EXPECT_FALSE(Whole.MoreLinesFollow());
+  }
+}
+
+// Runs Action in a child process whose address space is limited to Bytes; returns the text
+// Action returned there.
+template <typename TAction>
+std::string InLimitedAddressSpace(rlim_t Bytes, TAction Action) {
+  int Pipe[2];
+  if (::pipe(Pipe) != 0) return "no pipe";
+  const pid_t Child = ::fork();
+  if (Child == 0) {
+    ::close(Pipe[0]);
+    const rlimit Limit{Bytes, Bytes};
+    if (::setrlimit(RLIMIT_AS, &Limit) != 0) ::_exit(1);
+    const std::string Said = Action();
+    (void)::write(Pipe[1], Said.data(), Said.size());
+    ::_exit(0);
+  }
+  ::close(Pipe[1]);
+  std::string Said;
+  char Buffer[512];
+  for (ssize_t Got; (Got = ::read(Pipe[0], Buffer, sizeof Buffer)) > 0;) Said.append(Buffer, Got);
+  ::close(Pipe[0]);
+  ::waitpid(Child, nullptr, 0);
+  return Said;
+}
+
+TEST(TTextLines, NamesAFileTooLargeToHoldAndItsSize) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit leaves";
+#endif
+  test::TTempFolder Folder;
+  const std::string Path = Folder.Write("huge.csv", "Tangra v3.7.0.5\n");
+  std::filesystem::resize_file(Path, 2ull << 30);  // sparse: no disk taken
+  const std::string Said = InLimitedAddressSpace(512ull << 20, [&]() -> std::string {
+    try {
+      TTextLines::ReadFile(Path);
+      return "read";
+    } catch (const TNocturoError& Error) {
+      return Error.what();
+    } catch (const std::exception& Error) {
+      return std::string("other: ") + Error.what();
+    }
+  });
+  EXPECT_EQ(Said, "Cannot read the file \"" + Path +
+                      "\": its 2147483648 bytes are more than this computer can hold.");
 }
 
 TEST(CutFields, KeepsEmptyFieldsAndTheOneAfterATrailingComma) {

@@ -61,13 +61,11 @@ TEST(ChartHandoff, FailuresComeBackAsOneMessage) {
 
 TEST(ChartHandoff, NamesTheMissingDrawingProgram) {
   // The test program has no drawing program beside it.
-  const TCheckModules Modules;
-  const std::string Message = WriteRunChart(Modules, "timestamps", "c.png", 1600, 900);
+  const std::string Message =
+      WriteRunChart(DescriptorOf(TCheckKind::Timestamps), TCtsFigure(), "c.png", 1600, 900);
   EXPECT_EQ(Message.rfind("Cannot write the chart \"c.png\": the chart program \"", 0), 0u)
       << Message;
   EXPECT_NE(Message.find("/nocturo-chart\" was not found."), std::string::npos) << Message;
-  EXPECT_EQ(WriteRunChart(Modules, "info", "c.png", 1600, 900),
-            "Cannot write the chart \"c.png\": \"info\" has no chart.");
 }
 
 }  // namespace

@@ -171,6 +171,106 @@ TEST(ChartRequestJson, RefusesWhatIsNotARequest) {
   }
 }
 
+// Requests of every size around the limits, with small limits so each case stays small. What
+// lies beyond a limit is refused naming it; what lies on it is read.
+TEST(ChartRequestJson, RefusesWhatGoesBeyondItsLimits) {
+  const TChartRequestLimits Small{.Bytes = 50000, .SeriesPoints = 4, .TextBytes = 20};
+  const auto Cos = [](const std::string& Title, const std::string& Frames,
+                      const std::string& Values) {
+    return R"({"Check":"occulted-signal","Title":")" + Title + R"(","Figure":{"Frames":)" + Frames +
+           R"(,"Values":)" + Values +
+           R"(,"MagDrop":1,"Mean":1,"Threshold2Sigma":1,"Threshold3Sigma":1,"Occulted":1}})";
+  };
+  const auto Packed = [](const std::string& Count) {
+    return R"({"First":1,"Step":1,"Count":)" + Count + "}";
+  };
+  const auto Aqd = [](int Leds, const std::string& Error) {
+    std::string Json = R"({"Check":"acquisition-delay","Title":"","Figure":{"Leds":[)";
+    for (int I = 0; I < Leds; ++I) {
+      Json +=
+          std::string(I > 0 ? "," : "") +
+          R"({"Led":1,"Frames":"","Signal":"","Threshold":1,"PulseFirstFrames":"",)"
+          R"("PulseLastFrames":"","PulseKept":"","PulseTimes":"","PulseDelaysMs":"","Error":")" +
+          Error + R"("})";
+    }
+    return Json + R"(],"LineY":"","MeanDelayMs":"","Slope":1,"Intercept":1}})";
+  };
+  const std::string Four = R"("1 2 3 4")";
+  ASSERT_NO_THROW(ChartRequestFromJson(Cos(std::string(20, 't'), Packed("4"), Four), Small));
+  ASSERT_NO_THROW(ChartRequestFromJson(Aqd(3, std::string(20, 'e')), Small));
+  const std::string OnTheLimit = Cos("", Four, Four);
+  ASSERT_NO_THROW(
+      ChartRequestFromJson(OnTheLimit + std::string(50000 - OnTheLimit.size(), ' '), Small));
+  std::string Zeros = "[0";
+  for (int I = 0; I < 20000; ++I) Zeros += ",0";
+
+  const struct {
+    std::string Json;
+    std::string Refusal;
+  } Cases[] = {
+      {Cos("", Packed("5"), Four), "\"Frames\" holds more than 4 points"},
+      {Cos("", Four, R"("1 2 3 4 5")"), "\"Values\" holds more than 4 points"},
+      {Cos(std::string(21, 't'), Four, Four), "\"Title\" is longer than 20 bytes"},
+      {Aqd(1, std::string(21, 'e')), "\"Error\" is longer than 20 bytes"},
+      {Aqd(4, ""), "\"Leds\" holds more than 3 LEDs"},
+      {OnTheLimit + std::string(50001 - OnTheLimit.size(), ' '), "it is larger than 50000 bytes"},
+      {R"({"Check":"occulted-signal","Title":"","Figure":)" + std::string(20, '[') +
+           std::string(20, ']') + "}",
+       "it is nested deeper than 16 levels"},
+      {Zeros + "]", "it holds more than 10000 JSON values"},
+  };
+  for (const auto& Case : Cases) {
+    try {
+      ChartRequestFromJson(Case.Json, Small);
+      ADD_FAILURE() << "read: " << Case.Json.substr(0, 200);
+    } catch (const TNocturoError& Error) {
+      EXPECT_NE(std::string(Error.what()).find(Case.Refusal), std::string::npos) << Error.what();
+    }
+  }
+}
+
+// A packed series of a few bytes may ask for any count: it is weighed against the real limit
+// before any point is made (else this test would take gigabytes).
+TEST(ChartRequestJson, RefusesAPackedCountBeyondARecordingBeforeMakingIt) {
+  for (const std::uint64_t Count :
+       {std::uint64_t{kMaxChartSeriesPoints} + 1, std::uint64_t{1} << 32,
+        std::numeric_limits<std::uint64_t>::max()}) {
+    const std::string Series = R"({"First":0,"Step":1,"Count":)" + std::to_string(Count) + "}";
+    const std::string Json = R"({"Check":"occulted-signal","Title":"","Figure":{"Frames":)" +
+                             Series + R"(,"Values":)" + Series +
+                             R"(,"MagDrop":1,"Mean":1,"Threshold2Sigma":1,"Threshold3Sigma":1,)"
+                             R"("Occulted":1}})";
+    EXPECT_THROW(ChartRequestFromJson(Json), TNocturoError) << Count;
+  }
+}
+
+// Read, written and read again, a request keeps every bit, including the not-a-number made by
+// expanding a packed series whose first value or step is not finite (0 × ∞ has its sign bit set
+// on this machine; JSON has a single not-a-number).
+TEST(ChartRequestJson, ReadWrittenAndReadAgainKeepsEveryBit) {
+  const std::string Json =
+      R"({"Check":"timestamps","Title":"t\u0000\"","Figure":{"ExposureMs":"-Inf",)"
+      R"("Frames":{"First":1,"Step":"Inf","Count":3},"DeltaMs":{"First":"NaN","Step":0,"Count":3},)"
+      R"("Labels":"-JD","UnreadableFrames":{"First":-0.0,"Step":0.1,"Count":4}}})";
+  const TChartRequest First = ChartRequestFromJson(Json);
+  const TChartRequest Again = ChartRequestFromJson(ChartRequestToJson(First));
+  EXPECT_EQ(Again.Title, std::string("t\0\"", 3));
+  const auto& A = std::get<TCtsFigure>(First.Figure);
+  const auto& B = std::get<TCtsFigure>(Again.Figure);
+  const auto Bits = [](const std::vector<double>& Values) {
+    std::vector<std::uint64_t> Result;
+    for (const double Value : Values) Result.push_back(std::bit_cast<std::uint64_t>(Value));
+    return Result;
+  };
+  EXPECT_EQ(Bits(A.Frames), Bits({kNaN, kInf, kInf}));
+  EXPECT_EQ(Bits(A.DeltaMs), Bits({kNaN, kNaN, kNaN}));
+  EXPECT_EQ(Bits(B.Frames), Bits(A.Frames));
+  EXPECT_EQ(Bits(B.DeltaMs), Bits(A.DeltaMs));
+  EXPECT_EQ(Bits(B.UnreadableFrames), Bits(A.UnreadableFrames));
+  EXPECT_EQ(Bits({B.ExposureMs}), Bits({-kInf}));
+  EXPECT_EQ(B.Labels, A.Labels);
+}
+
 TEST(ChartRequestJson, RefusesToWriteAFigureUnderAnotherCheck) {
   EXPECT_THROW(ChartRequestToJson({"timestamps", "", TCosFigure{}}), TNocturoError);
 }

@@ -4,6 +4,7 @@
 Run from anywhere: python3 tests/fuzz/make_seeds.py. The files are small on purpose: the fuzzer
 grows its own corpus from them, and its inputs are never longer than the longest seed.
 """
+import json
 import os
 import random
 from pathlib import Path
@@ -166,6 +167,39 @@ def main():
 
     for target in ("header_scan", "occulted_signal", "timestamps", "acquisition_delay"):
         link_real_export(target)
+
+    chart_requests()
+
+
+def chart_requests():
+    """Requests for nocturo-chart as nocturo-cli writes them: long series packed into a text of
+    numbers or into First/Step/Count, not-a-number and the infinities as texts."""
+
+    def request(check, title, figure):
+        return json.dumps({"Check": check, "Title": title, "Figure": figure}, separators=(",", ":"))
+
+    def packed(first, step, count):
+        return {"First": first, "Step": step, "Count": count}
+
+    write("chart_request", "occulted-signal.json", request("occulted-signal", "rec.csv", {
+        "Frames": packed(7, 1, 6), "Values": "2401.5 NaN -Inf 1e-320 -0 0.30000000000000004",
+        "MagDrop": 0.8, "Mean": 2400.25, "Threshold2Sigma": "Inf", "Threshold3Sigma": 1e308,
+        "Occulted": "NaN"}))
+    write("chart_request", "timestamps.json", request("timestamps", "gps \"1\".csv", {
+        "ExposureMs": 40, "Frames": "2 3 5 6", "DeltaMs": "40.000000000000004 39 80 -Inf",
+        "Labels": "-JD-", "UnreadableFrames": packed("NaN", 0, 2)}))
+    lit = {"Led": 1, "Frames": packed(0, 1, 8), "Signal": "20 21 150 160 22 20 155 21",
+           "Threshold": 100, "PulseFirstFrames": "2 6", "PulseLastFrames": "3 6",
+           "PulseKept": "01", "PulseTimes": "0.24", "PulseDelaysMs": "8.5", "Error": ""}
+    failed = dict(lit, Led=3, Threshold="NaN", PulseFirstFrames="", PulseLastFrames="",
+                  PulseKept="", PulseTimes="", PulseDelaysMs="",
+                  Error="ERROR: Threshold value too low.")
+    write("chart_request", "acquisition-delay.json", request("acquisition-delay", "leds.csv", {
+        "Leds": [lit, dict(lit, Led=2, Frames=packed(1e16, 0.3, 3), Signal="1 2 3"), failed],
+        "LineY": "12.5 300", "MeanDelayMs": "8.5 9.25", "Slope": "-Inf", "Intercept": -0.0}))
+    write("chart_request", "count-beyond-limit.json", request("occulted-signal", "", {
+        "Frames": packed(1, 1, 134217728), "Values": packed(0, "Inf", 134217728), "MagDrop": 1,
+        "Mean": 1, "Threshold2Sigma": 1, "Threshold3Sigma": 1, "Occulted": 1}))
 
 
 if __name__ == "__main__":

@@ -42,8 +42,6 @@ class TFakePlatform : public IPlatform {
   TRetryAnswer AskRetry(const std::string& Text, const std::string& Caption,
                         TMessageIcon Icon) override;
   void CloseMainWindow() override { ++CloseCount; }
-  void SetResultsText(const std::string& Text) override { ResultsText = Text; }
-  void ShowResultsLayout() override { ++LayoutCount; }
   std::string VersionText() const override { return "0.9.9.0"; }
 
   // Answers Retry to the next Count retry questions.
@@ -51,9 +49,7 @@ class TFakePlatform : public IPlatform {
 
   std::vector<TMessage> Messages;
   std::deque<TRetryAnswer> Answers;
-  std::string ResultsText;
   int CloseCount = 0;
-  int LayoutCount = 0;
 };
 
 // A fresh temporary folder, removed with everything in it at the end of the test.

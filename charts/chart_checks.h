@@ -1,0 +1,18 @@
+#pragma once
+
+#include "chart_canvas.h"
+#include "chart_figure.h"
+
+namespace nocturo::charts {
+
+// The chart of each check, drawn into a cleared canvas.
+
+// The signal over the frames with its histogram; the mean, thresholds and occulted level.
+void DrawOccultedSignal(TChartCanvas& Canvas, const TCosFigure& Figure);
+// The frame intervals by label with their histogram; the exposure and the jitter and drop limits.
+void DrawTimestamps(TChartCanvas& Canvas, const TCtsFigure& Figure);
+// Each LED's signal with its pulses, the delays over time and, with three LEDs, the regression of
+// the mean delay on the image line.
+void DrawAcquisitionDelay(TChartCanvas& Canvas, const TAqdFigure& Figure);
+
+}  // namespace nocturo::charts

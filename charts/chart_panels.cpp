@@ -1,0 +1,47 @@
+#include "chart_panels.h"
+
+#include "chart_marks.h"
+#include "chart_parts.h"
+
+namespace nocturo::charts {
+
+TValuesPanel::TValuesPanel(TChartCanvas& Canvas, const TValuesPanelLabels& Labels)
+    : Canvas(Canvas), Labels(Labels) {
+  Main = Canvas.AddArea(Canvas.Body(), 0, 0,
+                        {.KeyLabel = QStringLiteral("Frame"),
+                         .ValueLabel = Labels.ValueLabel,
+                         .ValueUnit = Labels.ValueUnit});
+  // The histogram shares the values' cell, a narrow column at its right.
+  auto* Cell = static_cast<QCPLayoutGrid*>(Main->layout());
+  Histogram = Canvas.AddArea(Cell, 1, 1, {.KeyLabel = Labels.CountLabel, .OwnCell = false});
+  Cell->setColumnStretchFactor(0, 4);
+  Cell->setColumnStretchFactor(1, 1);
+}
+
+void TValuesPanel::MarkFrames(const QString& Name, const std::vector<double>& Frames) {
+  if (Frames.empty()) return;
+  const QPen MarkPen(kPurple, 2);
+  AddLegendEntry(Main, QStringLiteral("%1, %2").arg(Name, CountText(Frames.size())), MarkPen);
+  new TKeyMarks(&Canvas.Plot(), Main, Frames, MarkPen);
+}
+
+void TValuesPanel::DrawHistogram(const std::vector<double>& Values, QCPRange FrameRange,
+                                 QCPRange ValueRange) {
+  Canvas.SetRanges(Main, FrameRange, ValueRange);
+  QCPBars* Bars = AddHistogram(Histogram, Values, ValueRange, Labels.HistogramName, kSkyBlue);
+  if (Bars) Canvas.AddReadout(Histogram, Bars, Labels.ReadoutName);
+  Canvas.SetRanges(Histogram, {0, MaxCount(Bars) * 1.08}, ValueRange);
+  Histogram->axis(QCPAxis::atLeft)->setTickLabels(false);
+  Histogram->setRangeDrag(Qt::Horizontal);
+  Histogram->setRangeZoom(Qt::Horizontal);
+  QObject::connect(Main->axis(QCPAxis::atLeft), qOverload<const QCPRange&>(&QCPAxis::rangeChanged),
+                   Histogram->axis(QCPAxis::atLeft),
+                   qOverload<const QCPRange&>(&QCPAxis::setRange));
+}
+
+std::array<TLevelLines*, 2> TValuesPanel::AddLevelLines() {
+  return {new TLevelLines(&Canvas.Plot(), Main, true),
+          new TLevelLines(&Canvas.Plot(), Histogram, false)};
+}
+
+}  // namespace nocturo::charts

@@ -1,0 +1,126 @@
+#include "check_run.h"
+
+#include <utility>
+
+#include "messages.h"
+#include "parsers.h"
+
+namespace nocturo {
+
+namespace {
+
+// Passes everything on to the caller's platform, keeping a copy of every box.
+class TRecordingPlatform final : public IPlatform {
+ public:
+  TRecordingPlatform(IPlatform& Inner, std::vector<TShownMessage>& Messages)
+      : Inner(Inner), Messages(Messages) {}
+
+  void ShowMessageBox(const std::string& Text, const std::string& Caption,
+                      TMessageIcon Icon) override {
+    Messages.push_back({Caption, Text});
+    Inner.ShowMessageBox(Text, Caption, Icon);
+  }
+  void ShowPlainMessage(const std::string& Text) override {
+    Messages.push_back({"", Text});
+    Inner.ShowPlainMessage(Text);
+  }
+  TRetryAnswer AskRetry(const std::string& Text, const std::string& Caption,
+                        TMessageIcon Icon) override {
+    Messages.push_back({Caption, Text});
+    return Inner.AskRetry(Text, Caption, Icon);
+  }
+  void CloseMainWindow() override { Inner.CloseMainWindow(); }
+  std::string VersionText() const override { return Inner.VersionText(); }
+
+ private:
+  IPlatform& Inner;
+  std::vector<TShownMessage>& Messages;
+};
+
+// Reads the parameter into the state; false, after telling the user, when it is refused.
+bool ReadParameter(const TCheckDescriptor& Check, std::string_view Text, TNocturoState& State,
+                   IPlatform& Platform) {
+  switch (Check.Parameter) {
+    case TParameterKind::Decimal:
+      if (const auto MagDrop = DecimalParse(Text, State.ThousandSeparator)) {
+        State.MagDrop = *MagDrop;
+        return true;
+      }
+      Platform.ShowMessageBox(std::string(kInvalidDecimalText), "", TMessageIcon::Warning);
+      return false;
+    case TParameterKind::Integer:
+      if (const auto ExposureMs = IntegerParse(Text)) {
+        State.ExposureMs = *ExposureMs;
+        return true;
+      }
+      Platform.ShowMessageBox(std::string(kInvalidIntegerText), "", TMessageIcon::Warning);
+      return false;
+    case TParameterKind::LedCount:
+      if (Text == "1") State.NbLED = 1;
+      if (Text == "3") State.NbLED = 3;
+      return true;
+  }
+  return false;
+}
+
+TCheckOutcome RunModule(TCheckKind Kind, TNocturoState& State, IPlatform& Platform,
+                        TCheckModules& Modules, TCheckResult& Result) {
+  TCheckOutcome Outcome = TCheckOutcome::NotRun;
+  // A summary is taken once the run got to its figures.
+  const auto Take = [&Result](auto& Module) {
+    if (Module.Summary.Computed) Result.Summary = std::move(Module.Summary);
+    if (Module.KeepFigure) Result.Figure = std::move(Module.Figure);
+  };
+  switch (Kind) {
+    case TCheckKind::OccultedSignal:
+      Outcome = CheckOccultedSignal(State, Platform, Modules.Cos);
+      Result.Report = State.CosReport;
+      Take(Modules.Cos);
+      break;
+    case TCheckKind::Timestamps:
+      Outcome = CheckTimestamps(State, Platform, Modules.Cts);
+      Result.Report = State.CtsReport;
+      Take(Modules.Cts);
+      break;
+    case TCheckKind::AcquisitionDelay:
+      Outcome = ComputeAcquisitionDelay(State, Platform, Modules.Aqd);
+      Result.Report = Modules.Aqd.AqdReport;
+      Take(Modules.Aqd);
+      break;
+  }
+  return Outcome;
+}
+
+}  // namespace
+
+TCheckResult RunCheck(const TCheckDescriptor& Check, std::string_view ParameterText,
+                      TNocturoState& State, IPlatform& Platform, TCheckModules& Modules,
+                      const TBeforeRun& BeforeRun) {
+  TCheckResult Result;
+  TRecordingPlatform Recording(Platform, Result.Messages);
+  State.ModuleIndex = Check.ModuleIndex;
+  if (!ReadParameter(Check, ParameterText, State, Recording)) {
+    Result.ParameterRefused = true;
+    return Result;
+  }
+  if (Check.Parameter == TParameterKind::LedCount && State.NbLED == 3 && State.NbSignals < 3) {
+    Recording.ShowMessageBox(std::string(kTooFewSignalsText), std::string(kTooFewSignalsCaption),
+                             TMessageIcon::Error);
+    Recording.CloseMainWindow();
+    Result.Outcome = TCheckOutcome::ApplicationEnded;
+    return Result;
+  }
+  if (BeforeRun) BeforeRun();
+
+  // The file named is the one this run wrote; a run that wrote none leaves the earlier name.
+  std::string Earlier = std::exchange(State.ResultsFileName, std::string());
+  Result.Outcome = RunModule(Check.Kind, State, Recording, Modules, Result);
+  if (State.ResultsFileName.empty())
+    State.ResultsFileName = std::move(Earlier);
+  else
+    Result.ResultsFile = State.ResultsFileName;
+  if (!Result.ReportBuilt()) Result.Report.clear();
+  return Result;
+}
+
+}  // namespace nocturo

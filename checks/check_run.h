@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check_descriptor.h"
+#include "check_modules.h"
+#include "platform.h"
+#include "state.h"
+
+namespace nocturo {
+
+// A box shown to the user during a run.
+struct TShownMessage {
+  std::string Caption;
+  std::string Text;
+};
+
+// What one run of a check gave its caller, which shows it.
+struct TCheckResult {
+  TCheckOutcome Outcome = TCheckOutcome::NotRun;
+  bool ParameterRefused = false;           // the parameter text was refused: nothing ran
+  std::string Report;                      // the report to show, when the outcome built one
+  std::optional<std::string> ResultsFile;  // the results file this run wrote
+  std::vector<TShownMessage> Messages;     // the boxes shown during the run, in order
+  std::optional<TCheckSummary> Summary;    // the run's figures, once it got to them
+  std::optional<TCheckFigure> Figure;      // its chart series, when the module keeps them
+
+  bool ReportBuilt() const {
+    return Outcome == TCheckOutcome::Completed || Outcome == TCheckOutcome::ResultsNotSaved;
+  }
+};
+
+// Called once the parameter is accepted, just before the check runs.
+using TBeforeRun = std::function<void()>;
+
+// The one way to run a check, for the window's Next and the runner: the parameter text is read
+// into the shared state (a refused text is told through the platform, and nothing runs), three
+// LEDs are refused for a file with fewer signals (the window then closes), then the check runs
+// on State.CsvFileName. The LED count is "1" or "3"; any other text leaves NbLED as it was.
+// Failures the check does not catch leave as exceptions.
+TCheckResult RunCheck(const TCheckDescriptor& Check, std::string_view ParameterText,
+                      TNocturoState& State, IPlatform& Platform, TCheckModules& Modules,
+                      const TBeforeRun& BeforeRun = {});
+
+}  // namespace nocturo

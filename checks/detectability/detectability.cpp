@@ -1,0 +1,263 @@
+#include "detectability.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "box_statistic.h"
+#include "detectability_trials.h"
+#include "event_lengths.h"
+#include "noise_model.h"
+#include "number_forms.h"
+
+namespace nocturo {
+
+namespace {
+
+constexpr double kWilsonZ = 1.959963984540054;  // two-sided 95 %
+// The noise-only statistics of every window are kept: 64 windows of 50,000 trials are 25 MB.
+constexpr std::size_t kMaxDurations = 64;
+
+struct TWilson {
+  double Low = 0;
+  double High = 0;
+};
+
+// The Wilson score interval of Hits successes in Trials: never outside [0, 1], sound near 0 and
+// 1 where the normal approximation is not.
+TWilson WilsonInterval(std::size_t Hits, std::size_t Trials) {
+  const double N = static_cast<double>(Trials);
+  const double P = static_cast<double>(Hits) / N;
+  const double Z2 = kWilsonZ * kWilsonZ;
+  const double Centre = (P + Z2 / (2 * N)) / (1 + Z2 / N);
+  const double Half = kWilsonZ / (1 + Z2 / N) * std::sqrt(P * (1 - P) / N + Z2 / (4 * N * N));
+  // At P = 0 and P = 1 the bound is P exactly; rounding must not put P outside its interval.
+  return {std::clamp(Centre - Half, 0.0, P), std::clamp(Centre + Half, P, 1.0)};
+}
+
+void CheckOptions(std::size_t N, double FrameSeconds, const TDetOptions& Options) {
+  if (N < kDetMinBaselineFrames)
+    throw TNocturoError("The light curve has " + std::to_string(N) + " frame(s): at least " +
+                        std::to_string(kDetMinBaselineFrames) + " are needed to model its noise.");
+  if (!std::isfinite(FrameSeconds) || !(FrameSeconds > 0))
+    throw TNocturoError("The frame time " + GeneralNumber(FrameSeconds) +
+                        " s is not a positive number of seconds.");
+  if (!std::isfinite(Options.MagDrop) || Options.MagDrop < 0)
+    throw TNocturoError("The magnitude drop " + GeneralNumber(Options.MagDrop) +
+                        " is not a number of magnitudes of 0 or more.");
+  if (!(Options.FalseAlarm > 0 && Options.FalseAlarm <= 0.5))
+    throw TNocturoError("The false-alarm rate " + GeneralNumber(Options.FalseAlarm) +
+                        " must lie above 0 and at most 0.5.");
+  const double Allowed =
+      std::floor(Options.FalseAlarm * static_cast<double>(Options.Trials) + 1e-9);
+  if (Allowed < 1)
+    throw TNocturoError(std::to_string(Options.Trials) +
+                        " trials are too few for a false-alarm rate of " +
+                        GeneralNumber(Options.FalseAlarm) + ": at least " +
+                        GeneralNumber(std::ceil(1 / Options.FalseAlarm)) + " are needed.");
+  if (Options.Trials > std::numeric_limits<std::uint32_t>::max())
+    throw TNocturoError("At most 4294967295 trials can be run.");
+  if (Options.DurationSeconds.size() >= kMaxDurations)
+    throw TNocturoError("At most " + std::to_string(kMaxDurations - 1) +
+                        " durations can be looked at in one run.");
+}
+
+// The durations, increasing, the prediction among them; returns the prediction's index.
+std::size_t PlanDurations(const TDetOptions& Options, double FrameSeconds, std::size_t N,
+                          std::vector<TDetEventLength>& Lengths) {
+  std::vector<double> Seconds = Options.DurationSeconds.empty()
+                                    ? DurationGridSeconds(Options.PredictedSeconds, FrameSeconds, N)
+                                    : Options.DurationSeconds;
+  Seconds.push_back(Options.PredictedSeconds);
+  for (const double Value : Seconds) Lengths.push_back(EventLengthOf(Value, FrameSeconds, N));
+  std::stable_sort(Lengths.begin(), Lengths.end(),
+                   [](const auto& A, const auto& B) { return A.Frames < B.Frames; });
+  // Durations the same to a millionth of a frame are one; the prediction keeps its own seconds.
+  std::vector<TDetEventLength> Unique;
+  for (const TDetEventLength& Length : Lengths) {
+    if (!Unique.empty() && Length.Frames - Unique.back().Frames <= kDetWholeFrameTolerance) {
+      if (Length.Seconds == Options.PredictedSeconds) Unique.back() = Length;
+      continue;
+    }
+    Unique.push_back(Length);
+  }
+  Lengths = std::move(Unique);
+  for (std::size_t J = 0; J < Lengths.size(); ++J)
+    if (Lengths[J].Seconds == Options.PredictedSeconds) return J;
+  return 0;  // not reached: the prediction was added
+}
+
+TDetHistogram HistogramOf(const std::vector<double>& Statistics, double Sigma) {
+  TDetHistogram Histogram;
+  const auto [MinIt, MaxIt] = std::minmax_element(Statistics.begin(), Statistics.end());
+  double Low = *MinIt * Sigma, High = *MaxIt * Sigma;
+  if (!(High > Low)) High = Low + (Low == 0 ? 1 : std::fabs(Low) * 1e-9);
+  const double Width = (High - Low) / static_cast<double>(kDetHistogramBins);
+  for (std::size_t I = 0; I <= kDetHistogramBins; ++I)
+    Histogram.Edges.push_back(I == kDetHistogramBins ? High : Low + Width * static_cast<double>(I));
+  Histogram.Counts.assign(kDetHistogramBins, 0);
+  for (const double Value : Statistics) {
+    const double Bin = std::floor((Value * Sigma - Low) / Width);
+    const double Clamped = std::clamp(Bin, 0.0, static_cast<double>(kDetHistogramBins - 1));
+    ++Histogram.Counts[static_cast<std::size_t>(Clamped)];
+  }
+  return Histogram;
+}
+
+TDetExample ExampleOf(const TDetPlan& Plan, std::size_t Duration, const TNoiseModel& Noise,
+                      double Threshold) {
+  const TDetEventLength& Length = Plan.Lengths[Duration];
+  const std::size_t N = Plan.Frames;
+  std::vector<double> Work(Plan.Simulator->BurnIn() + N), Prefix(N + 1);
+  TNormalScratch Bits;
+  const auto Index = static_cast<std::uint32_t>(Duration);
+  const TArSimulator::TSeries Drawn{
+      {Plan.Seed, TDetPurpose::ExampleNoise, Index, 0}, Work.data(), Prefix.data()};
+  Plan.Simulator->Generate({&Drawn, 1}, N, Bits);
+  TPhiloxStream StartStream({Plan.Seed, TDetPurpose::ExampleStart, Index, 0});
+  TDetExample Example;
+  Example.Seconds = Length.Seconds;
+  Example.EventStart = EventStartOf(Length, N, StartStream);
+  Example.EventFrames = Length.Frames;
+  Example.Window = Length.Window;
+  TEventCover Cover;
+  CoverOf(Example.EventStart, Length.Frames, N, Cover);
+  const double* Series = Work.data() + Plan.Simulator->BurnIn();
+  Example.Values.resize(N);
+  for (std::size_t I = 0; I < N; ++I) {
+    const std::size_t Cell = I - Cover.FirstFrame;
+    const double Share =
+        I >= Cover.FirstFrame && Cell < Cover.Shares.size() ? Cover.Shares[Cell] : 0;
+    Example.Values[I] = Noise.Mean + Noise.Sigma * (Series[I] - Plan.Depth * Share);
+  }
+  const TBoxDrop Best = BestBoxDrop(Example.Values, Length.Window);
+  Example.DetectedStart = Best.Start;
+  Example.Statistic = Best.Value;
+  const bool Overlaps = Best.Start < Cover.FirstFrame + Cover.Shares.size() &&
+                        Cover.FirstFrame < Best.Start + Length.Window;
+  Example.Detected = Best.Value > Threshold && (Plan.Depth == 0 || Overlaps);
+  return Example;
+}
+
+}  // namespace
+
+std::string_view VerdictText(TDetVerdict Verdict) {
+  switch (Verdict) {
+    case TDetVerdict::Detectable:
+      return "Detectable";
+    case TDetVerdict::Marginal:
+      return "Marginal";
+    case TDetVerdict::NotDetectable:
+      break;
+  }
+  return "Not detectable";
+}
+
+TDetOutcome RunDetectability(std::span<const double> LightCurve, double FrameSeconds,
+                             const TDetOptions& Options, const TDetControl& Control) {
+  const std::size_t N = LightCurve.size();
+  CheckOptions(N, FrameSeconds, Options);
+  TDetOutcome Outcome;
+  Outcome.Frames = N;
+  Outcome.FrameTimeMs = FrameSeconds * 1000;
+  Outcome.BaselineFirst = Options.BaselineFirst.value_or(0);
+  Outcome.BaselineLast = Options.BaselineLast.value_or(N - 1);
+  if (Outcome.BaselineFirst > Outcome.BaselineLast || Outcome.BaselineLast >= N)
+    throw TNocturoError("The baseline " + std::to_string(Outcome.BaselineFirst) + "-" +
+                        std::to_string(Outcome.BaselineLast) + " is not a range of the indices 0-" +
+                        std::to_string(N - 1) + " of the light curve.");
+
+  TDetPlan Plan;
+  Plan.Frames = N;
+  const std::size_t Predicted = PlanDurations(Options, FrameSeconds, N, Plan.Lengths);
+  const TNoiseModel Noise = FitNoiseModel(
+      LightCurve.subspan(Outcome.BaselineFirst, Outcome.BaselineLast - Outcome.BaselineFirst + 1),
+      Outcome.BaselineFirst, Options.ArOrder);
+  if (Options.MagDrop > 0 && !(Noise.Mean > 0))
+    throw TNocturoError("The baseline mean is " + GeneralNumber(Noise.Mean) +
+                        " ADU: the star is not above its background, so no drop can be measured.");
+  Outcome.BaselineMean = Noise.Mean;
+  Outcome.Sigma = Noise.Sigma;
+  Outcome.TrendSlope = Noise.Slope;
+  Outcome.Autocorrelation = Noise.Autocorrelation;
+  Outcome.ArOrder = Noise.Ar.Coefficients.size();
+  Outcome.ArCoefficients = Noise.Ar.Coefficients;
+  Outcome.InnovationRatio = Noise.Ar.InnovationRatio;
+  Outcome.InnovationVariance = Noise.Ar.InnovationRatio * Noise.Sigma * Noise.Sigma;
+  Outcome.MagDrop = Options.MagDrop;
+  Outcome.EventDepth = Noise.Mean * (1 - std::pow(10.0, -Options.MagDrop / 2.5));
+  Outcome.EventDepthSigma = Outcome.EventDepth / Noise.Sigma;
+  Outcome.FalseAlarm = Options.FalseAlarm;
+  Outcome.Trials = Options.Trials;
+  Outcome.Seed = Options.Seed;
+
+  for (const TDetEventLength& Length : Plan.Lengths) Plan.Windows.push_back(Length.Window);
+  std::sort(Plan.Windows.begin(), Plan.Windows.end());
+  Plan.Windows.erase(std::unique(Plan.Windows.begin(), Plan.Windows.end()), Plan.Windows.end());
+  for (const TDetEventLength& Length : Plan.Lengths)
+    Plan.WindowIndex.push_back(static_cast<std::size_t>(
+        std::lower_bound(Plan.Windows.begin(), Plan.Windows.end(), Length.Window) -
+        Plan.Windows.begin()));
+  Plan.Depth = Outcome.EventDepthSigma;
+  const TArSimulator Simulator(Noise.Ar);
+  Plan.Simulator = &Simulator;
+  Plan.Seed = Options.Seed;
+  Plan.Trials = Options.Trials;
+  Outcome.BurnIn = Simulator.BurnIn();
+
+  TTrialPool Pool(Options.Threads, 2 * Options.Trials, Control.Progress, Control.Stop);
+  std::vector<std::vector<double>> Statistics = NoiseStatistics(Plan, Pool);
+  // τ: the value with ⌊αT⌋ of the T noise-only statistics above it.
+  const auto Above = static_cast<std::size_t>(
+      std::floor(Options.FalseAlarm * static_cast<double>(Options.Trials) + 1e-9));
+  std::vector<double> Thresholds;
+  for (std::vector<double>& Values : Statistics) {
+    const auto Rank = Values.begin() + static_cast<std::ptrdiff_t>(Options.Trials - Above - 1);
+    std::nth_element(Values.begin(), Rank, Values.end());
+    Thresholds.push_back(*Rank);
+  }
+  const std::vector<std::size_t> Hits = EventHits(Plan, Thresholds, Pool);
+
+  for (std::size_t J = 0; J < Plan.Lengths.size(); ++J) {
+    const TDetEventLength& Length = Plan.Lengths[J];
+    TDetDurationResult Row;
+    Row.Seconds = Length.Seconds;
+    Row.Frames = Length.Frames;
+    Row.Window = Length.Window;
+    Row.Threshold = Thresholds[Plan.WindowIndex[J]] * Noise.Sigma;
+    // An event shorter than a frame dims its frame by its share of the frame only.
+    const double Depth = Outcome.EventDepth * std::min(1.0, Length.Frames);
+    Row.DepthOverThreshold = Depth / Row.Threshold;
+    Row.Hits = Hits[J];
+    Row.Probability = static_cast<double>(Hits[J]) / static_cast<double>(Options.Trials);
+    const TWilson Interval = WilsonInterval(Hits[J], Options.Trials);
+    Row.ProbabilityLow = Interval.Low;
+    Row.ProbabilityHigh = Interval.High;
+    if (!Outcome.MinDetectableSeconds && Depth > Row.Threshold)
+      Outcome.MinDetectableSeconds = Row.Seconds;
+    if (!Outcome.P90Seconds && Row.Probability >= 0.9) Outcome.P90Seconds = Row.Seconds;
+    Outcome.Durations.push_back(Row);
+  }
+  const TDetDurationResult& Prediction = Outcome.Durations[Predicted];
+  Outcome.PredictedSeconds = Prediction.Seconds;
+  Outcome.PredictedProbability = Prediction.Probability;
+  Outcome.PredictedProbabilityLow = Prediction.ProbabilityLow;
+  Outcome.PredictedProbabilityHigh = Prediction.ProbabilityHigh;
+  Outcome.Verdict = Prediction.Probability >= 0.9  ? TDetVerdict::Detectable
+                    : Prediction.Probability < 0.5 ? TDetVerdict::NotDetectable
+                                                   : TDetVerdict::Marginal;
+  Outcome.NoiseHistogram = HistogramOf(Statistics[Plan.WindowIndex[Predicted]], Noise.Sigma);
+
+  std::size_t ExampleDuration = Predicted;
+  for (std::size_t J = 0; J < Outcome.Durations.size(); ++J)
+    if (Outcome.MinDetectableSeconds &&
+        Outcome.Durations[J].Seconds == *Outcome.MinDetectableSeconds)
+      ExampleDuration = J;
+  Outcome.Example =
+      ExampleOf(Plan, ExampleDuration, Noise, Outcome.Durations[ExampleDuration].Threshold);
+  Pool.Finish();
+  return Outcome;
+}
+
+}  // namespace nocturo

@@ -1,0 +1,133 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "detectability_errors.h"
+
+namespace nocturo {
+
+// Default false-alarm rate: the share of noise-only observations allowed above the threshold.
+inline constexpr double kDetDefaultFalseAlarm = 0.003;
+
+// Default trials per duration. The threshold is the (1 - α) quantile of T noise-only statistics;
+// its standard error is √(α(1 - α)/T) / f(τ), f the statistic's density at τ. For a statistic of
+// Gaussian tail at α = 0.003 (τ = 2.75 of its spread, f = 0.0091 of its spread⁻¹) that is
+// 0.97 % of τ at T = 50,000; the statistic, a largest drop over many windows, has a narrower tail
+// and so a smaller error. 50,000 trials give τ to about 1 % and P to ±0.44 % (95 %) at most.
+inline constexpr std::size_t kDetDefaultTrials = 50000;
+
+// Default seed of the random streams: a fixed one, so a run repeats unless asked otherwise.
+inline constexpr std::uint64_t kDetDefaultSeed = 0x4E4F4354'55524F31ull;
+
+// Number of bins of the noise-only statistics' histogram kept for a chart.
+inline constexpr std::size_t kDetHistogramBins = 60;
+
+// What the run is asked.
+struct TDetOptions {
+  double MagDrop = 0;           // ΔM of the event, magnitudes (0: no event, P is the false alarm)
+  double PredictedSeconds = 0;  // the predicted duration of the event
+  // The durations looked at, in seconds; empty: the grid around the prediction (see
+  // DurationGridSeconds). The prediction is added when the list lacks it.
+  std::vector<double> DurationSeconds;
+  // The baseline: indices FIRST … LAST into the light curve (the whole of it when unset).
+  std::optional<std::size_t> BaselineFirst;
+  std::optional<std::size_t> BaselineLast;
+  std::optional<std::size_t> ArOrder;  // forces the AR order instead of the AICc choice
+  double FalseAlarm = kDetDefaultFalseAlarm;
+  std::size_t Trials = kDetDefaultTrials;
+  std::uint64_t Seed = kDetDefaultSeed;
+  unsigned Threads = 0;  // 0: one per hardware thread; the results do not depend on it
+};
+
+// How the caller follows and stops a run. Progress gets the share of trials done (0 … 1), from
+// the calling thread, about every 40 ms and once with 1 at the end. A stop request ends the run
+// within about 40 ms with TDetCancelled.
+struct TDetControl {
+  std::function<void(double)> Progress;
+  std::stop_token Stop;
+};
+
+// The figures of one duration.
+struct TDetDurationResult {
+  double Seconds = 0;
+  double Frames = 0;              // Seconds over the frame time
+  std::size_t Window = 0;         // frames of the sliding window
+  double Threshold = 0;           // τ, ADU: the (1 - α) quantile of the noise-only statistic
+  double DepthOverThreshold = 0;  // δ (scaled for an event shorter than a frame) over τ
+  std::size_t Hits = 0;           // trials counted in P
+  double Probability = 0;         // P: hits over trials
+  double ProbabilityLow = 0;      // its 95 % Wilson score interval
+  double ProbabilityHigh = 0;
+};
+
+// Equal-width histogram of the noise-only statistic (ADU) for the predicted duration.
+struct TDetHistogram {
+  std::vector<double> Edges;        // kDetHistogramBins + 1 edges
+  std::vector<std::size_t> Counts;  // kDetHistogramBins counts
+};
+
+// One simulated observation, from the run's own noise model and seed, with an event of the
+// minimum detectable duration (the predicted duration when none is detectable).
+struct TDetExample {
+  double Seconds = 0;
+  std::vector<double> Values;  // ADU: B + noise - event
+  double EventStart = 0;       // frames, from the first value
+  double EventFrames = 0;
+  std::size_t Window = 0;
+  std::size_t DetectedStart = 0;  // the best window's first frame
+  double Statistic = 0;           // its drop, ADU
+  bool Detected = false;          // above τ and overlapping the event
+};
+
+enum class TDetVerdict { Detectable, Marginal, NotDetectable };
+// "Detectable" (P ≥ 0.9), "Marginal", "Not detectable" (P < 0.5).
+std::string_view VerdictText(TDetVerdict Verdict);
+
+struct TDetOutcome {
+  std::size_t Frames = 0;  // N
+  double FrameTimeMs = 0;
+  std::size_t BaselineFirst = 0;
+  std::size_t BaselineLast = 0;
+  double BaselineMean = 0;              // B
+  double Sigma = 0;                     // σ of the detrended baseline
+  double TrendSlope = 0;                // ADU per frame
+  std::vector<double> Autocorrelation;  // lags 0 … L of the residuals
+  std::size_t ArOrder = 0;
+  std::vector<double> ArCoefficients;
+  double InnovationVariance = 0;  // ADU²
+  double InnovationRatio = 1;     // the same over σ²
+  std::size_t BurnIn = 0;         // steps run before each simulated observation
+  double MagDrop = 0;
+  double EventDepth = 0;       // δ, ADU
+  double EventDepthSigma = 0;  // δ / σ
+  double FalseAlarm = 0;       // α
+  std::size_t Trials = 0;
+  std::uint64_t Seed = 0;
+  std::vector<TDetDurationResult> Durations;   // in increasing duration
+  std::optional<double> MinDetectableSeconds;  // smallest duration with δ > τ
+  std::optional<double> P90Seconds;            // smallest duration with P ≥ 0.9
+  double PredictedSeconds = 0;
+  double PredictedProbability = 0;
+  double PredictedProbabilityLow = 0;
+  double PredictedProbabilityHigh = 0;
+  TDetVerdict Verdict = TDetVerdict::NotDetectable;
+  TDetHistogram NoiseHistogram;
+  TDetExample Example;
+};
+
+// Would an event of the predicted duration and magnitude drop have stood out of this light
+// curve's noise? LightCurve holds the signal minus background of the kept frames, in frame
+// order; FrameSeconds is the time of one frame. Throws TNocturoError with a message for an input
+// the run refuses, TDetCancelled when stopped. The same input, options and seed give the same
+// outcome bit for bit, whatever the number of threads.
+TDetOutcome RunDetectability(std::span<const double> LightCurve, double FrameSeconds,
+                             const TDetOptions& Options, const TDetControl& Control = {});
+
+}  // namespace nocturo

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <stop_token>
+
+namespace nocturo {
+
+// Runs numbered trials on worker threads. Each worker takes the next batch of trials as it
+// becomes free; what a trial computes depends on its number only, so the results do not depend
+// on the number of workers or on which worker ran what. The calling thread waits, reports the
+// progress and watches for a stop request, within kPollMs.
+class TTrialPool {
+ public:
+  static constexpr int kPollMs = 40;
+
+  // Work is the number of trials of every Run together (for the progress); Threads 0 is one per
+  // hardware thread.
+  TTrialPool(unsigned Threads, std::size_t Work, std::function<void(double)> Progress,
+             std::stop_token Stop);
+
+  // A worker's batch runner, made once per worker (for its own buffers).
+  using TBatch = std::function<void(std::size_t First, std::size_t End)>;
+
+  // Runs the trials [0, Count) in batches of Batch. Throws TDetCancelled when a stop was asked
+  // for, and rethrows the first exception of a worker.
+  void Run(std::size_t Count, std::size_t Batch, const std::function<TBatch()>& MakeBatch);
+
+  // Reports the fraction 1 (the callers' last report).
+  void Finish();
+
+ private:
+  unsigned Threads;
+  std::size_t Work;
+  std::size_t Done = 0;
+  std::function<void(double)> Progress;
+  std::stop_token Stop;
+};
+
+}  // namespace nocturo
