@@ -17,11 +17,11 @@
 #include <random>
 #include <vector>
 
-#include "acquisition_delay.h"
-#include "header_scan.h"
-#include "read_split.h"
-#include "state.h"
-#include "tangra_generator.h"
+#include "bench/read_split.h"
+#include "bench/tangra_generator.h"
+#include "checks/acquisition_delay/acquisition_delay.h"
+#include "common/header_scan.h"
+#include "common/state.h"
 
 namespace nocturo::bench {
 

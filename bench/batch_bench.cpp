@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "cli_runner.h"
-#include "header_scan.h"
-#include "state.h"
-#include "tangra_generator.h"
-#include "timestamps.h"
+#include "bench/tangra_generator.h"
+#include "checks/timestamps/timestamps.h"
+#include "cli/cli_runner.h"
+#include "common/header_scan.h"
+#include "common/state.h"
 
 namespace nocturo::bench {
 

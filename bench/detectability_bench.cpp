@@ -8,9 +8,9 @@
 #include <random>
 #include <vector>
 
-#include "box_statistic.h"
-#include "detectability.h"
-#include "noise_model.h"
+#include "checks/detectability/box_statistic.h"
+#include "checks/detectability/detectability.h"
+#include "checks/detectability/noise_model.h"
 
 namespace nocturo::bench {
 

@@ -9,13 +9,13 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "acquisition_delay.h"
-#include "check_figures_json.h"
-#include "header_scan.h"
-#include "occulted_signal.h"
-#include "state.h"
-#include "tangra_generator.h"
-#include "timestamps.h"
+#include "bench/tangra_generator.h"
+#include "checks/acquisition_delay/acquisition_delay.h"
+#include "checks/check_figures_json.h"
+#include "checks/occulted_signal/occulted_signal.h"
+#include "checks/timestamps/timestamps.h"
+#include "common/header_scan.h"
+#include "common/state.h"
 
 namespace nocturo::bench {
 

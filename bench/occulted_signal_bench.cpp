@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "header_scan.h"
-#include "occulted_signal.h"
-#include "read_split.h"
-#include "tangra_generator.h"
+#include "bench/read_split.h"
+#include "bench/tangra_generator.h"
+#include "checks/occulted_signal/occulted_signal.h"
+#include "common/header_scan.h"
 
 namespace nocturo::bench {
 

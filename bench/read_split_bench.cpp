@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "read_split.h"
-#include "tangra_generator.h"
-#include "text_lines.h"
+#include "bench/read_split.h"
+#include "bench/tangra_generator.h"
+#include "common/text_lines.h"
 
 namespace nocturo::bench {
 

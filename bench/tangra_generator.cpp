@@ -1,4 +1,4 @@
-#include "tangra_generator.h"
+#include "bench/tangra_generator.h"
 
 #include <unistd.h>
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "quiet_platform.h"
-#include "state.h"
+#include "common/quiet_platform.h"
+#include "common/state.h"
 
 namespace nocturo::bench {
 

@@ -14,11 +14,11 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "header_scan.h"
-#include "read_split.h"
-#include "state.h"
-#include "tangra_generator.h"
-#include "timestamps.h"
+#include "bench/read_split.h"
+#include "bench/tangra_generator.h"
+#include "checks/timestamps/timestamps.h"
+#include "common/header_scan.h"
+#include "common/state.h"
 
 namespace nocturo::bench {
 

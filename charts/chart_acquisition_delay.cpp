@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "chart_checks.h"
-#include "chart_marks.h"
-#include "chart_parts.h"
+#include "charts/chart_checks.h"
+#include "charts/chart_marks.h"
+#include "charts/chart_parts.h"
 
 namespace nocturo::charts {
 

@@ -1,8 +1,8 @@
-#include "chart_canvas.h"
+#include "charts/chart_canvas.h"
 
 #include <algorithm>
 
-#include "chart_parts.h"
+#include "charts/chart_parts.h"
 
 namespace nocturo::charts {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "chart_canvas.h"
-#include "chart_figure.h"
+#include "charts/chart_canvas.h"
+#include "charts/chart_figure.h"
 
 namespace nocturo::charts {
 

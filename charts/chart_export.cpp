@@ -1,4 +1,4 @@
-#include "chart_export.h"
+#include "charts/chart_export.h"
 
 #include <qcustomplot.h>
 
@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "results_writer.h"
+#include "common/results_writer.h"
 
 namespace nocturo::charts {
 

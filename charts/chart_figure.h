@@ -1,6 +1,6 @@
 #pragma once
 
-#include "check_descriptor.h"
+#include "checks/check_descriptor.h"
 
 namespace nocturo::charts {
 

@@ -22,9 +22,9 @@
 #include <string>
 #include <string_view>
 
-#include "chart_export.h"
-#include "chart_plot.h"
-#include "check_figures_json.h"
+#include "charts/chart_export.h"
+#include "charts/chart_plot.h"
+#include "checks/check_figures_json.h"
 
 namespace {
 

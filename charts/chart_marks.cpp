@@ -1,4 +1,4 @@
-#include "chart_marks.h"
+#include "charts/chart_marks.h"
 
 #include <algorithm>
 #include <cmath>

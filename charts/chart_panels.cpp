@@ -1,7 +1,7 @@
-#include "chart_panels.h"
+#include "charts/chart_panels.h"
 
-#include "chart_marks.h"
-#include "chart_parts.h"
+#include "charts/chart_marks.h"
+#include "charts/chart_parts.h"
 
 namespace nocturo::charts {
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-#include "chart_canvas.h"
+#include "charts/chart_canvas.h"
 
 namespace nocturo::charts {
 

@@ -1,4 +1,4 @@
-#include "chart_parts.h"
+#include "charts/chart_parts.h"
 
 #include <QLocale>
 #include <QPixmap>

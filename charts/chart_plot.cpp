@@ -1,9 +1,9 @@
-#include "chart_plot.h"
+#include "charts/chart_plot.h"
 
 #include <type_traits>
 
-#include "chart_checks.h"
-#include "chart_readout.h"
+#include "charts/chart_checks.h"
+#include "charts/chart_readout.h"
 
 namespace nocturo::charts {
 

@@ -5,8 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "chart_canvas.h"
-#include "chart_figure.h"
+#include "charts/chart_canvas.h"
+#include "charts/chart_figure.h"
 
 namespace nocturo::charts {
 

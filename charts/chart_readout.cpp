@@ -1,9 +1,9 @@
-#include "chart_readout.h"
+#include "charts/chart_readout.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "chart_parts.h"
+#include "charts/chart_parts.h"
 
 namespace nocturo::charts {
 

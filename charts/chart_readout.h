@@ -3,7 +3,7 @@
 #include <QPointF>
 #include <QString>
 
-#include "chart_canvas.h"
+#include "charts/chart_canvas.h"
 
 namespace nocturo::charts {
 

@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "chart_checks.h"
-#include "chart_marks.h"
-#include "chart_panels.h"
-#include "chart_parts.h"
+#include "charts/chart_checks.h"
+#include "charts/chart_marks.h"
+#include "charts/chart_panels.h"
+#include "charts/chart_parts.h"
 
 namespace nocturo::charts {
 

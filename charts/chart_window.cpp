@@ -1,4 +1,4 @@
-#include "chart_window.h"
+#include "charts/chart_window.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -9,8 +9,8 @@
 #include <QStatusBar>
 #include <QToolBar>
 
-#include "chart_export.h"
-#include "chart_plot.h"
+#include "charts/chart_export.h"
+#include "charts/chart_plot.h"
 
 namespace nocturo::charts {
 

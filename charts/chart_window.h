@@ -4,8 +4,8 @@
 #include <QString>
 #include <functional>
 
-#include "chart_figure.h"
-#include "check_descriptor.h"
+#include "charts/chart_figure.h"
+#include "checks/check_descriptor.h"
 
 class QAction;
 class QLabel;

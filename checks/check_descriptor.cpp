@@ -1,9 +1,9 @@
-#include "check_descriptor.h"
+#include "checks/check_descriptor.h"
 
 #include <array>
 
-#include "check_modules.h"
-#include "paths.h"
+#include "checks/check_modules.h"
+#include "common/paths.h"
 
 namespace nocturo {
 

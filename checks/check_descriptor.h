@@ -7,12 +7,12 @@
 #include <variant>
 #include <vector>
 
-#include "acquisition_delay/acquisition_delay_figure.h"
-#include "acquisition_delay/acquisition_delay_summary.h"
-#include "occulted_signal/occulted_signal_figure.h"
-#include "occulted_signal/occulted_signal_summary.h"
-#include "timestamps/timestamps_figure.h"
-#include "timestamps/timestamps_summary.h"
+#include "checks/acquisition_delay/acquisition_delay_figure.h"
+#include "checks/acquisition_delay/acquisition_delay_summary.h"
+#include "checks/occulted_signal/occulted_signal_figure.h"
+#include "checks/occulted_signal/occulted_signal_summary.h"
+#include "checks/timestamps/timestamps_figure.h"
+#include "checks/timestamps/timestamps_summary.h"
 
 namespace nocturo {
 

@@ -1,4 +1,4 @@
-#include "check_figures_json.h"
+#include "checks/check_figures_json.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,16 +10,12 @@
 #include <system_error>
 #include <utility>
 
-#include "nocturo_error.h"
+#include "common/nocturo_error.h"
 
 namespace nocturo {
 namespace {
 
 using nlohmann::json;
-
-constexpr std::string_view kCosCheck = "occulted-signal";
-constexpr std::string_view kCtsCheck = "timestamps";
-constexpr std::string_view kAqdCheck = "acquisition-delay";
 
 [[noreturn]] void Refuse(const std::string& What) {
   throw TNocturoError("The chart request is not valid: " + What + ".");
@@ -235,6 +231,10 @@ class TFigureReader {
   TCosFigure CosFigureOf(const json& Object) const;
   TCtsFigure CtsFigureOf(const json& Object) const;
   TAqdFigure AqdFigureOf(const json& Object) const;
+  // The figure of Series's check from Object.
+  void Read(const json& Object, TCosFigure& Series) const { Series = CosFigureOf(Object); }
+  void Read(const json& Object, TCtsFigure& Series) const { Series = CtsFigureOf(Object); }
+  void Read(const json& Object, TAqdFigure& Series) const { Series = AqdFigureOf(Object); }
 
  private:
   [[noreturn]] void RefuseLength(const char* Name) const {
@@ -364,17 +364,16 @@ TAqdFigure TFigureReader::AqdFigureOf(const json& Object) const {
 }
 
 // The check whose figure the variant holds.
-std::string_view CheckOfFigure(std::size_t Index) {
-  static constexpr std::string_view kChecks[] = {kCosCheck, kCtsCheck, kAqdCheck};
-  return kChecks[Index];
+std::string_view CheckOfFigure(const TCheckFigure& Figure) {
+  return DescriptorOf(KindOf(Figure)).Command;
 }
 
 }  // namespace
 
 std::string ChartRequestToJson(const TChartRequest& Request) {
-  if (Request.Check != CheckOfFigure(Request.Figure.index())) {
+  if (Request.Check != CheckOfFigure(Request.Figure)) {
     throw TNocturoError("The chart of \"" + Request.Check + "\" was given the figure of \"" +
-                        std::string(CheckOfFigure(Request.Figure.index())) + "\".");
+                        std::string(CheckOfFigure(Request.Figure)) + "\".");
   }
   json Document{{"Check", Request.Check},
                 {"Title", Request.Title},
@@ -393,18 +392,15 @@ TChartRequest ChartRequestFromJson(std::string_view Json, const TChartRequestLim
   Request.Title = TextOf(Document, "Title", Limits.TextBytes);
   const json& Figure = Member(Document, "Figure");
   if (!Figure.is_object()) Refuse("\"Figure\" is not an object");
-  const TFigureReader Reader(Limits);
-  if (Request.Check == kCosCheck) {
-    Request.Figure = Reader.CosFigureOf(Figure);
-  } else if (Request.Check == kCtsCheck) {
-    Request.Figure = Reader.CtsFigureOf(Figure);
-  } else if (Request.Check == kAqdCheck) {
-    Request.Figure = Reader.AqdFigureOf(Figure);
-  } else {
+  const TCheckDescriptor* Check = FindCheck(Request.Check);
+  if (!Check) {
     // Quoted as JSON, so that a line break in it cannot split the one-line message.
     Refuse(json(Request.Check).dump(-1, ' ', false, json::error_handler_t::replace) +
            " is not a check");
   }
+  Request.Figure = EmptyFigure(Check->Kind);
+  const TFigureReader Reader(Limits);
+  std::visit([&](auto& Series) { Reader.Read(Figure, Series); }, Request.Figure);
   return Request;
 }
 

@@ -5,17 +5,15 @@
 #include <string_view>
 #include <variant>
 
-#include "acquisition_delay/acquisition_delay_figure.h"
-#include "occulted_signal/occulted_signal_figure.h"
-#include "timestamps/timestamps_figure.h"
+#include "checks/check_descriptor.h"
 
 namespace nocturo {
 
 // What a drawing program needs to draw the chart of one run.
 struct TChartRequest {
-  std::string Check;  // "occulted-signal", "timestamps" or "acquisition-delay"
+  std::string Check;  // the check's command name, as TCheckDescriptor has it
   std::string Title;  // shown above the chart, e.g. the input's file name
-  std::variant<TCosFigure, TCtsFigure, TAqdFigure> Figure;
+  TCheckFigure Figure;
 };
 
 // What the reader takes at most: a request beyond them is refused before what it asks for is

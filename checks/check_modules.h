@@ -1,8 +1,8 @@
 #pragma once
 
-#include "acquisition_delay/acquisition_delay.h"
-#include "occulted_signal/occulted_signal.h"
-#include "timestamps/timestamps.h"
+#include "checks/acquisition_delay/acquisition_delay.h"
+#include "checks/occulted_signal/occulted_signal.h"
+#include "checks/timestamps/timestamps.h"
 
 namespace nocturo {
 

@@ -1,9 +1,9 @@
-#include "check_run.h"
+#include "checks/check_run.h"
 
 #include <utility>
 
-#include "messages.h"
-#include "parsers.h"
+#include "common/messages.h"
+#include "common/parsers.h"
 
 namespace nocturo {
 

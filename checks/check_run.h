@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "check_descriptor.h"
-#include "check_modules.h"
-#include "platform.h"
-#include "state.h"
+#include "checks/check_descriptor.h"
+#include "checks/check_modules.h"
+#include "common/platform.h"
+#include "common/state.h"
 
 namespace nocturo {
 

@@ -1,4 +1,4 @@
-#include "chart_handoff.h"
+#include "cli/chart_handoff.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "check_figures_json.h"
-#include "nocturo_error.h"
+#include "checks/check_figures_json.h"
+#include "common/nocturo_error.h"
 
 extern char** environ;
 

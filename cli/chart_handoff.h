@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "check_descriptor.h"
+#include "checks/check_descriptor.h"
 
 namespace nocturo {
 

@@ -1,4 +1,4 @@
-#include "cli_runner.h"
+#include "cli/cli_runner.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,21 +14,21 @@
 #include <unordered_map>
 #include <utility>
 
-#include "chart_handoff.h"
-#include "check_modules.h"
-#include "check_run.h"
-#include "header_scan.h"
-#include "messages.h"
-#include "nocturo_error.h"
-#include "output_guard.h"
-#include "parsers.h"
-#include "paths.h"
-#include "results_writer.h"
-#include "run_order.h"
-#include "run_summary.h"
-#include "state.h"
-#include "text_lines.h"
-#include "time_utils.h"
+#include "checks/check_modules.h"
+#include "checks/check_run.h"
+#include "cli/chart_handoff.h"
+#include "cli/output_guard.h"
+#include "cli/run_order.h"
+#include "cli/run_summary.h"
+#include "common/header_scan.h"
+#include "common/messages.h"
+#include "common/nocturo_error.h"
+#include "common/parsers.h"
+#include "common/paths.h"
+#include "common/results_writer.h"
+#include "common/state.h"
+#include "common/text_lines.h"
+#include "common/time_utils.h"
 
 namespace nocturo {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "cli_runner.h"
-#include "file_errors.h"
-#include "parsers.h"
-#include "temporary_files.h"
+#include "cli/cli_runner.h"
+#include "common/file_errors.h"
+#include "common/parsers.h"
+#include "common/temporary_files.h"
 
 namespace {
 

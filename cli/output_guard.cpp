@@ -1,4 +1,4 @@
-#include "output_guard.h"
+#include "cli/output_guard.h"
 
 #include <sys/stat.h>
 

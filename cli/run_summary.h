@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "check_descriptor.h"
+#include "checks/check_descriptor.h"
 
 namespace nocturo {
 

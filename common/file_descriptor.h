@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "file_errors.h"
+#include "common/file_errors.h"
 
 namespace nocturo {
 

@@ -1,4 +1,4 @@
-#include "file_errors.h"
+#include "common/file_errors.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "file_replace.h"
+#include "common/file_replace.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,9 +11,9 @@
 #include <random>
 #include <utility>
 
-#include "file_descriptor.h"
-#include "file_errors.h"
-#include "temporary_files.h"
+#include "common/file_descriptor.h"
+#include "common/file_errors.h"
+#include "common/temporary_files.h"
 
 namespace nocturo {
 

@@ -1,4 +1,4 @@
-#include "header_scan.h"
+#include "common/header_scan.h"
 
 namespace nocturo {
 

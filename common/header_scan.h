@@ -1,7 +1,7 @@
 #pragma once
 
-#include "state.h"
-#include "text_lines.h"
+#include "common/state.h"
+#include "common/text_lines.h"
 
 namespace nocturo {
 

@@ -1,4 +1,4 @@
-#include "number_forms.h"
+#include "common/number_forms.h"
 
 #include <bit>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "parsers.h"
+#include "common/parsers.h"
 
 #include <langinfo.h>
 #include <locale.h>

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform.h"
-#include "state.h"
+#include "common/platform.h"
+#include "common/state.h"
 
 namespace nocturo {
 

@@ -1,4 +1,4 @@
-#include "results_writer.h"
+#include "common/results_writer.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -7,8 +7,8 @@
 
 #include <cerrno>
 
-#include "file_descriptor.h"
-#include "file_errors.h"
+#include "common/file_descriptor.h"
+#include "common/file_errors.h"
 
 namespace nocturo {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "file_replace.h"  // WriteFileAtomically, which RewriteResultsFile writes through
-#include "platform.h"
+#include "common/file_replace.h"  // WriteFileAtomically, which RewriteResultsFile writes through
+#include "common/platform.h"
 
 namespace nocturo {
 

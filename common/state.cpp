@@ -1,4 +1,4 @@
-#include "state.h"
+#include "common/state.h"
 
 namespace nocturo {
 

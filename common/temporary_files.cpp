@@ -1,4 +1,4 @@
-#include "temporary_files.h"
+#include "common/temporary_files.h"
 
 #include <fcntl.h>
 #include <sched.h>

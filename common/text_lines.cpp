@@ -1,4 +1,4 @@
-#include "text_lines.h"
+#include "common/text_lines.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,9 +11,9 @@
 #include <limits>
 #include <new>
 
-#include "file_descriptor.h"
-#include "file_errors.h"
-#include "nocturo_error.h"
+#include "common/file_descriptor.h"
+#include "common/file_errors.h"
+#include "common/nocturo_error.h"
 
 namespace nocturo {
 

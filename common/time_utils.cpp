@@ -1,11 +1,11 @@
-#include "time_utils.h"
+#include "common/time_utils.h"
 
 #include <array>
 #include <cstdint>
 #include <optional>
 
-#include "nocturo_error.h"
-#include "parsers.h"
+#include "common/nocturo_error.h"
+#include "common/parsers.h"
 
 namespace nocturo {
 

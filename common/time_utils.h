@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "text_lines.h"
+#include "common/text_lines.h"
 
 namespace nocturo {
 

@@ -1,4 +1,4 @@
-#include "form_scaling.h"
+#include "shell/form_scaling.h"
 
 #include <QFont>
 #include <QScreen>

@@ -1,8 +1,8 @@
 #include <QApplication>
 #include <QIcon>
 
-#include "main_window.h"
-#include "temporary_files.h"
+#include "common/temporary_files.h"
+#include "shell/main_window.h"
 
 int main(int argc, char** argv) {
   nocturo::InstallTemporaryFileCleanup();

@@ -1,4 +1,4 @@
-#include "main_window.h"
+#include "shell/main_window.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -11,14 +11,14 @@
 #include <QLineEdit>
 #include <QScreen>
 
-#include "chart_window.h"
-#include "check_run.h"
-#include "dialogs.h"
-#include "form_scaling.h"
-#include "header_scan.h"
-#include "help_documents.h"
-#include "messages.h"
-#include "parsers.h"
+#include "charts/chart_window.h"
+#include "checks/check_run.h"
+#include "common/header_scan.h"
+#include "common/messages.h"
+#include "common/parsers.h"
+#include "shell/dialogs.h"
+#include "shell/form_scaling.h"
+#include "shell/help_documents.h"
 #include "ui_main_window.h"
 
 namespace nocturo {

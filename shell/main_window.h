@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "check_descriptor.h"
-#include "check_modules.h"
-#include "state.h"
-#include "window_platform.h"
+#include "checks/check_descriptor.h"
+#include "checks/check_modules.h"
+#include "common/state.h"
+#include "shell/window_platform.h"
 
 class QFileDialog;
 

@@ -1,7 +1,7 @@
-#include "window_platform.h"
+#include "shell/window_platform.h"
 
-#include "dialogs.h"
-#include "main_window.h"
+#include "shell/dialogs.h"
+#include "shell/main_window.h"
 
 namespace nocturo {
 

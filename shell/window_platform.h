@@ -2,7 +2,7 @@
 
 #include <QMessageBox>
 
-#include "platform.h"
+#include "common/platform.h"
 
 namespace nocturo {
 

@@ -11,9 +11,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "chart_export.h"
-#include "chart_plot.h"
-#include "chart_window.h"
+#include "charts/chart_export.h"
+#include "charts/chart_plot.h"
+#include "charts/chart_window.h"
 
 namespace nocturo::charts {
 namespace {

@@ -1,16 +1,16 @@
 // The run of the acquisition-delay check: the recording checks, each LED, the regression with
 // three LEDs, then the results file and the report.
-#include "acquisition_delay.h"
+#include "checks/acquisition_delay/acquisition_delay.h"
 
 #include <limits>
 #include <optional>
 
-#include "line_joiner.h"
-#include "number_forms.h"
-#include "parsers.h"
-#include "paths.h"
-#include "results_writer.h"
-#include "time_utils.h"
+#include "common/line_joiner.h"
+#include "common/number_forms.h"
+#include "common/parsers.h"
+#include "common/paths.h"
+#include "common/results_writer.h"
+#include "common/time_utils.h"
 
 namespace nocturo {
 

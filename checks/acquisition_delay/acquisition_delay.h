@@ -6,12 +6,12 @@
 #include <string_view>
 #include <vector>
 
-#include "acquisition_delay_figure.h"
-#include "acquisition_delay_summary.h"
-#include "platform.h"
-#include "state.h"
-#include "statistics.h"
-#include "text_lines.h"
+#include "checks/acquisition_delay/acquisition_delay_figure.h"
+#include "checks/acquisition_delay/acquisition_delay_summary.h"
+#include "common/platform.h"
+#include "common/state.h"
+#include "common/statistics.h"
+#include "common/text_lines.h"
 
 namespace nocturo {
 

@@ -11,12 +11,12 @@
 #include <limits>
 #include <stdexcept>
 
-#include "acquisition_delay.h"
-#include "nocturo_error.h"
-#include "number_forms.h"
-#include "parsers.h"
-#include "threshold_search.h"
-#include "time_utils.h"
+#include "checks/acquisition_delay/acquisition_delay.h"
+#include "checks/acquisition_delay/threshold_search.h"
+#include "common/nocturo_error.h"
+#include "common/number_forms.h"
+#include "common/parsers.h"
+#include "common/time_utils.h"
 
 namespace nocturo {
 

@@ -11,9 +11,9 @@
 #include <emmintrin.h>
 #endif
 
-#include "acquisition_delay.h"
-#include "nocturo_error.h"
-#include "parsers.h"
+#include "checks/acquisition_delay/acquisition_delay.h"
+#include "common/nocturo_error.h"
+#include "common/parsers.h"
 
 namespace nocturo {
 

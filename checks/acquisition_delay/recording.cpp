@@ -1,8 +1,8 @@
 // Loading the recording and deciding whether it can give a delay at all: it must run for more
 // than 80 seconds, with frames about 40 ms apart.
-#include "acquisition_delay.h"
-#include "number_forms.h"
-#include "time_utils.h"
+#include "checks/acquisition_delay/acquisition_delay.h"
+#include "common/number_forms.h"
+#include "common/time_utils.h"
 
 namespace nocturo {
 

@@ -1,9 +1,9 @@
 // The delay as a straight-line function of the image line, through the three LEDs' points.
 #include <cmath>
 
-#include "acquisition_delay.h"
-#include "nocturo_error.h"
-#include "number_forms.h"
+#include "checks/acquisition_delay/acquisition_delay.h"
+#include "common/nocturo_error.h"
+#include "common/number_forms.h"
 
 namespace nocturo {
 

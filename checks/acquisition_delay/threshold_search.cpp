@@ -1,4 +1,4 @@
-#include "threshold_search.h"
+#include "checks/acquisition_delay/threshold_search.h"
 
 #include <algorithm>
 #include <cmath>

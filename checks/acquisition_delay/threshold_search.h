@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "statistics.h"
+#include "common/statistics.h"
 
 namespace nocturo {
 

@@ -1,5 +1,5 @@
 // The simulated noise: the AR model driven by Gaussian innovations.
-#include "noise_model.h"
+#include "checks/detectability/noise_model.h"
 
 #include <algorithm>
 #include <cmath>

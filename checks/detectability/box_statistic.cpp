@@ -1,10 +1,10 @@
-#include "box_statistic.h"
+#include "checks/detectability/box_statistic.h"
 
 #include <algorithm>
 #include <limits>
 #include <string>
 
-#include "nocturo_error.h"
+#include "common/nocturo_error.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>

@@ -1,15 +1,15 @@
-#include "detectability.h"
+#include "checks/detectability/detectability.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
 
-#include "box_statistic.h"
-#include "detectability_trials.h"
-#include "event_lengths.h"
-#include "noise_model.h"
-#include "number_forms.h"
+#include "checks/detectability/box_statistic.h"
+#include "checks/detectability/detectability_trials.h"
+#include "checks/detectability/event_lengths.h"
+#include "checks/detectability/noise_model.h"
+#include "common/number_forms.h"
 
 namespace nocturo {
 

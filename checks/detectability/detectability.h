@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "detectability_errors.h"
+#include "checks/detectability/detectability_errors.h"
 
 namespace nocturo {
 

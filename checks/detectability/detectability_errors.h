@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nocturo_error.h"
+#include "common/nocturo_error.h"
 
 namespace nocturo {
 

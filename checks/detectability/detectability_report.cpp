@@ -1,11 +1,11 @@
-#include "detectability_report.h"
+#include "checks/detectability/detectability_report.h"
 
 #include <charconv>
 #include <cmath>
 #include <optional>
 
-#include "line_joiner.h"
-#include "number_forms.h"
+#include "common/line_joiner.h"
+#include "common/number_forms.h"
 
 namespace nocturo {
 

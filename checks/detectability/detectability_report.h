@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "detectability.h"
+#include "checks/detectability/detectability.h"
 
 namespace nocturo {
 

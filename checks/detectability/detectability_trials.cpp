@@ -1,4 +1,4 @@
-#include "detectability_trials.h"
+#include "checks/detectability/detectability_trials.h"
 
 #include <algorithm>
 #include <atomic>
@@ -6,7 +6,7 @@
 #include <limits>
 #include <memory>
 
-#include "box_statistic.h"
+#include "checks/detectability/box_statistic.h"
 
 namespace nocturo {
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "event_lengths.h"
-#include "noise_model.h"
-#include "trial_pool.h"
+#include "checks/detectability/event_lengths.h"
+#include "checks/detectability/noise_model.h"
+#include "checks/detectability/trial_pool.h"
 
 namespace nocturo {
 

@@ -1,11 +1,11 @@
-#include "event_lengths.h"
+#include "checks/detectability/event_lengths.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "nocturo_error.h"
-#include "number_forms.h"
+#include "common/nocturo_error.h"
+#include "common/number_forms.h"
 
 namespace nocturo {
 

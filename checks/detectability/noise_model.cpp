@@ -1,11 +1,11 @@
-#include "noise_model.h"
+#include "checks/detectability/noise_model.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "nocturo_error.h"
-#include "number_forms.h"
+#include "common/nocturo_error.h"
+#include "common/number_forms.h"
 
 namespace nocturo {
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "random_streams.h"
+#include "checks/detectability/random_streams.h"
 
 namespace nocturo {
 

@@ -1,4 +1,4 @@
-#include "random_streams.h"
+#include "checks/detectability/random_streams.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>

@@ -1,4 +1,4 @@
-#include "trial_pool.h"
+#include "checks/detectability/trial_pool.h"
 
 #include <algorithm>
 #include <chrono>
@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "detectability_errors.h"
+#include "checks/detectability/detectability_errors.h"
 
 namespace nocturo {
 

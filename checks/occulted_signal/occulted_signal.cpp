@@ -1,4 +1,4 @@
-#include "occulted_signal.h"
+#include "checks/occulted_signal/occulted_signal.h"
 
 #include <algorithm>
 #include <array>
@@ -6,13 +6,13 @@
 #include <cmath>
 #include <limits>
 
-#include "line_joiner.h"
-#include "nocturo_error.h"
-#include "number_forms.h"
-#include "parsers.h"
-#include "paths.h"
-#include "results_writer.h"
-#include "text_lines.h"
+#include "common/line_joiner.h"
+#include "common/nocturo_error.h"
+#include "common/number_forms.h"
+#include "common/parsers.h"
+#include "common/paths.h"
+#include "common/results_writer.h"
+#include "common/text_lines.h"
 
 namespace nocturo {
 

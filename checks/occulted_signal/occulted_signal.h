@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "occulted_signal_figure.h"
-#include "occulted_signal_summary.h"
-#include "platform.h"
-#include "state.h"
-#include "statistics.h"
+#include "checks/occulted_signal/occulted_signal_figure.h"
+#include "checks/occulted_signal/occulted_signal_summary.h"
+#include "common/platform.h"
+#include "common/state.h"
+#include "common/statistics.h"
 
 namespace nocturo {
 

@@ -1,4 +1,4 @@
-#include "timestamps.h"
+#include "checks/timestamps/timestamps.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <cstring>
 
-#include "line_joiner.h"
-#include "nocturo_error.h"
-#include "number_forms.h"
-#include "parsers.h"
-#include "paths.h"
-#include "results_writer.h"
-#include "time_utils.h"
+#include "common/line_joiner.h"
+#include "common/nocturo_error.h"
+#include "common/number_forms.h"
+#include "common/parsers.h"
+#include "common/paths.h"
+#include "common/results_writer.h"
+#include "common/time_utils.h"
 
 namespace nocturo {
 

@@ -5,12 +5,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform.h"
-#include "state.h"
-#include "statistics.h"
-#include "text_lines.h"
-#include "timestamps_figure.h"
-#include "timestamps_summary.h"
+#include "checks/timestamps/timestamps_figure.h"
+#include "checks/timestamps/timestamps_summary.h"
+#include "common/platform.h"
+#include "common/state.h"
+#include "common/statistics.h"
+#include "common/text_lines.h"
 
 namespace nocturo {
 

@@ -1,4 +1,4 @@
-#include "help_charts.h"
+#include "docs/tool/help_charts.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -10,11 +10,11 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "chart_plot.h"
-#include "check_modules.h"
-#include "header_scan.h"
-#include "help_example_files.h"
-#include "quiet_platform.h"
+#include "charts/chart_plot.h"
+#include "checks/check_run.h"
+#include "common/header_scan.h"
+#include "common/quiet_platform.h"
+#include "tests/docs/help_example_files.h"
 
 namespace nocturo::help {
 
@@ -59,35 +59,45 @@ class TScratchFolder {
   fs::path Previous, Folder;
 };
 
+// The guides' chart examples: the recording each is drawn from and its check's parameter.
+struct TChartExample {
+  const char* Name;
+  TCheckKind Check;
+  const char* File;
+  std::string (*Recording)();
+  const char* Parameter;
+};
+
+std::string ThreeLedRecording() {
+  return test::LedRecording(3);
+}
+
+const TChartExample kChartExamples[] = {
+    {"chart-occulted-signal", TCheckKind::OccultedSignal, "rehearsal.csv", test::RehearsalRecording,
+     "0.8"},
+    {"chart-timestamps", TCheckKind::Timestamps, "timing_test.csv", test::PcClockRecording, "40"},
+    {"chart-acquisition-delay", TCheckKind::AcquisitionDelay, "leds3.csv", ThreeLedRecording, "3"},
+};
+
 // The figure of the guide's main example, from a real run of its check.
 charts::TChartFigure ExampleFigure(const QString& Name, QString& Title) {
+  const TChartExample* Example = &kChartExamples[std::size(kChartExamples) - 1];
+  for (const TChartExample& Each : kChartExamples)
+    if (Name == QLatin1String(Each.Name)) Example = &Each;
+  const TCheckDescriptor& Check = DescriptorOf(Example->Check);
+  Title = QString::fromUtf8(Check.Title.data(), static_cast<qsizetype>(Check.Title.size())) +
+          QStringLiteral(" – ") + QString::fromUtf8(Example->File);
   const TScratchFolder Scratch;
   TNocturoState State;
   ApplyConfirmSettings(State);
   TQuietPlatform Platform;
   TCheckModules Modules;
-  if (Name == QLatin1String("chart-occulted-signal")) {
-    Title = QStringLiteral("Check Occulted Signal – rehearsal.csv");
-    State.CsvFileName = Scratch.Write("rehearsal.csv", test::RehearsalRecording());
-    if (!CheckTangraHeader(State)) throw std::runtime_error("rehearsal.csv not recognised");
-    State.MagDrop = 0.8;
-    CheckOccultedSignal(State, Platform, Modules.Cos);
-    return Modules.Cos.Figure;
-  }
-  if (Name == QLatin1String("chart-timestamps")) {
-    Title = QStringLiteral("Check Timestamps – timing_test.csv");
-    State.CsvFileName = Scratch.Write("timing_test.csv", test::PcClockRecording());
-    if (!CheckTangraHeader(State)) throw std::runtime_error("timing_test.csv not recognised");
-    State.ExposureMs = 40;
-    CheckTimestamps(State, Platform, Modules.Cts);
-    return Modules.Cts.Figure;
-  }
-  Title = QStringLiteral("Acquisition Delay – leds3.csv");
-  State.CsvFileName = Scratch.Write("leds3.csv", test::LedRecording(3));
-  if (!CheckTangraHeader(State)) throw std::runtime_error("leds3.csv not recognised");
-  State.NbLED = 3;
-  ComputeAcquisitionDelay(State, Platform, Modules.Aqd);
-  return Modules.Aqd.Figure;
+  State.CsvFileName = Scratch.Write(Example->File, Example->Recording());
+  if (!CheckTangraHeader(State))
+    throw std::runtime_error(std::string(Example->File) + " not recognised");
+  TCheckResult Result = RunCheck(Check, Example->Parameter, State, Platform, Modules);
+  if (!Result.Figure) throw std::runtime_error(std::string(Example->File) + " gave no chart");
+  return std::move(*Result.Figure);
 }
 
 // Each chart is drawn once, as an SVG drawing kept in memory: it goes into the PDF as vector

@@ -1,4 +1,4 @@
-#include "help_document.h"
+#include "docs/tool/help_document.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFont>
@@ -16,7 +16,7 @@
 #include <cmath>
 #include <vector>
 
-#include "help_figures.h"
+#include "docs/tool/help_figures.h"
 
 namespace nocturo::help {
 

@@ -1,6 +1,6 @@
-#include "help_figures.h"
+#include "docs/tool/help_figures.h"
 
-#include "help_charts.h"
+#include "docs/tool/help_charts.h"
 
 #include <QFont>
 #include <QPainter>

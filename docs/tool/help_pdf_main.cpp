@@ -13,8 +13,8 @@
 #include <string>
 #include <system_error>
 
-#include "help_document.h"
-#include "help_figures.h"
+#include "docs/tool/help_document.h"
+#include "docs/tool/help_figures.h"
 
 namespace {
 

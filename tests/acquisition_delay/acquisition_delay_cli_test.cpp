@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <sstream>
 
-#include "acquisition_delay.h"
-#include "cli_run.h"
-#include "header_scan.h"
-#include "led_recordings.h"
-#include "test_support.h"
+#include "checks/acquisition_delay/acquisition_delay.h"
+#include "common/header_scan.h"
+#include "tests/acquisition_delay/led_recordings.h"
+#include "tests/support/cli_run.h"
+#include "tests/support/test_support.h"
 
 namespace nocturo {
 namespace {

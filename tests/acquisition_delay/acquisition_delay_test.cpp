@@ -4,12 +4,12 @@
 
 #include <filesystem>
 
-#include "acquisition_delay.h"
-#include "header_scan.h"
-#include "led_recordings.h"
-#include "nocturo_error.h"
-#include "results_writer.h"
-#include "test_support.h"
+#include "checks/acquisition_delay/acquisition_delay.h"
+#include "common/header_scan.h"
+#include "common/nocturo_error.h"
+#include "common/results_writer.h"
+#include "tests/acquisition_delay/led_recordings.h"
+#include "tests/support/test_support.h"
 
 namespace nocturo {
 namespace {

@@ -6,12 +6,12 @@
 #include <limits>
 #include <random>
 
-#include "acquisition_delay.h"
-#include "led_recordings.h"
-#include "nocturo_error.h"
-#include "number_forms.h"
-#include "parsers.h"
-#include "text_lines.h"
+#include "checks/acquisition_delay/acquisition_delay.h"
+#include "common/nocturo_error.h"
+#include "common/number_forms.h"
+#include "common/parsers.h"
+#include "common/text_lines.h"
+#include "tests/acquisition_delay/led_recordings.h"
 
 namespace nocturo {
 namespace {

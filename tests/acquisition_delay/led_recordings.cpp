@@ -1,4 +1,4 @@
-#include "led_recordings.h"
+#include "tests/acquisition_delay/led_recordings.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <random>
 
-#include "header_scan.h"
-#include "number_forms.h"
+#include "common/header_scan.h"
+#include "common/number_forms.h"
 
 namespace nocturo::test {
 

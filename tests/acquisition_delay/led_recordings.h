@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "acquisition_delay.h"
-#include "state.h"
+#include "checks/acquisition_delay/acquisition_delay.h"
+#include "common/state.h"
 
 namespace nocturo::test {
 

@@ -1,10 +1,10 @@
 // Loading the recording and the duration and exposure checks that may refuse it.
 #include <gtest/gtest.h>
 
-#include "acquisition_delay.h"
-#include "led_recordings.h"
-#include "number_forms.h"
-#include "test_support.h"
+#include "checks/acquisition_delay/acquisition_delay.h"
+#include "common/number_forms.h"
+#include "tests/acquisition_delay/led_recordings.h"
+#include "tests/support/test_support.h"
 
 namespace nocturo {
 namespace {

@@ -1,8 +1,8 @@
 // The delay-against-line regression through three LEDs.
 #include <gtest/gtest.h>
 
-#include "acquisition_delay.h"
-#include "number_forms.h"
+#include "checks/acquisition_delay/acquisition_delay.h"
+#include "common/number_forms.h"
 
 namespace nocturo {
 namespace {

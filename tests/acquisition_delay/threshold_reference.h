@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "statistics.h"
-#include "threshold_search.h"
+#include "checks/acquisition_delay/threshold_search.h"
+#include "common/statistics.h"
 
 namespace nocturo::test {
 

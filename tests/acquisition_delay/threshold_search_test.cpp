@@ -1,6 +1,6 @@
 // The one-sweep threshold search against the search as it reads: every attempt a full pass over
 // the rows, on generated and random recordings.
-#include "threshold_search.h"
+#include "checks/acquisition_delay/threshold_search.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,12 @@
 #include <optional>
 #include <random>
 
-#include "acquisition_delay.h"
-#include "led_recordings.h"
-#include "number_forms.h"
-#include "parsers.h"
-#include "threshold_reference.h"
-#include "time_utils.h"
+#include "checks/acquisition_delay/acquisition_delay.h"
+#include "common/number_forms.h"
+#include "common/parsers.h"
+#include "common/time_utils.h"
+#include "tests/acquisition_delay/led_recordings.h"
+#include "tests/acquisition_delay/threshold_reference.h"
 
 namespace nocturo {
 namespace {

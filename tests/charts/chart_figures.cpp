@@ -1,4 +1,4 @@
-#include "chart_figures.h"
+#include "tests/charts/chart_figures.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chart_figure.h"
+#include "charts/chart_figure.h"
 
 namespace nocturo::test {
 

@@ -9,9 +9,9 @@
 #include <QTest>
 #include <filesystem>
 
-#include "chart_figures.h"
-#include "check_figures_json.h"
-#include "test_support.h"
+#include "checks/check_figures_json.h"
+#include "tests/charts/chart_figures.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <QWheelEvent>
 #include <memory>
 
-#include "chart_figures.h"
-#include "chart_plot.h"
-#include "chart_window.h"
-#include "test_support.h"
+#include "charts/chart_plot.h"
+#include "charts/chart_window.h"
+#include "tests/charts/chart_figures.h"
+#include "tests/support/test_support.h"
 
 using nocturo::charts::TChartFigure;
 using nocturo::charts::TChartPlot;

@@ -4,11 +4,11 @@
 #include <QComboBox>
 #include <QTest>
 
-#include "chart_plot.h"
-#include "chart_window.h"
-#include "tangra_files.h"
-#include "test_support.h"
-#include "window_driver.h"
+#include "charts/chart_plot.h"
+#include "charts/chart_window.h"
+#include "tests/shell/tangra_files.h"
+#include "tests/shell/window_driver.h"
+#include "tests/support/test_support.h"
 
 using nocturo::charts::TChartWindow;
 using nocturo::test::TTempFolder;

@@ -13,13 +13,13 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "acquisition_delay.h"
-#include "cli_run.h"
-#include "led_recordings.h"
-#include "number_forms.h"
-#include "occulted_signal.h"
-#include "parsers.h"
-#include "test_support.h"
+#include "checks/acquisition_delay/acquisition_delay.h"
+#include "checks/occulted_signal/occulted_signal.h"
+#include "common/number_forms.h"
+#include "common/parsers.h"
+#include "tests/acquisition_delay/led_recordings.h"
+#include "tests/support/cli_run.h"
+#include "tests/support/test_support.h"
 
 namespace nocturo {
 namespace {

@@ -1,6 +1,6 @@
-#include "cli_runner.h"
+#include "cli/cli_runner.h"
 
-#include "cli_run.h"
+#include "tests/support/cli_run.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 namespace nocturo {
 namespace {

@@ -12,9 +12,9 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "cli_run.h"
-#include "run_summary.h"
-#include "test_support.h"
+#include "cli/run_summary.h"
+#include "tests/support/cli_run.h"
+#include "tests/support/test_support.h"
 
 namespace nocturo {
 namespace {

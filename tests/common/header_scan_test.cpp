@@ -1,12 +1,12 @@
-#include "header_scan.h"
+#include "common/header_scan.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
 #include <filesystem>
 
-#include "nocturo_error.h"
-#include "test_support.h"
+#include "common/nocturo_error.h"
+#include "tests/support/test_support.h"
 
 namespace nocturo {
 namespace {

@@ -1,4 +1,4 @@
-#include "parsers.h"
+#include "common/parsers.h"
 
 #include <gtest/gtest.h>
 

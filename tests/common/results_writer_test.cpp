@@ -1,4 +1,4 @@
-#include "results_writer.h"
+#include "common/results_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,8 @@
 #include <set>
 #include <sstream>
 
-#include "file_errors.h"
-#include "test_support.h"
+#include "common/file_errors.h"
+#include "tests/support/test_support.h"
 
 namespace nocturo {
 namespace {

@@ -1,4 +1,4 @@
-#include "temporary_files.h"
+#include "common/temporary_files.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "file_replace.h"
-#include "test_support.h"
+#include "common/file_replace.h"
+#include "tests/support/test_support.h"
 
 namespace nocturo {
 namespace {

@@ -1,4 +1,4 @@
-#include "text_lines.h"
+#include "common/text_lines.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "nocturo_error.h"
-#include "test_support.h"
+#include "common/nocturo_error.h"
+#include "tests/support/test_support.h"
 
 namespace nocturo {
 namespace {

@@ -1,10 +1,10 @@
-#include "time_utils.h"
+#include "common/time_utils.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
-#include "nocturo_error.h"
+#include "common/nocturo_error.h"
 
 namespace nocturo {
 namespace {

@@ -1,12 +1,12 @@
 // The best-box statistic against the plain reading of its definition.
-#include "box_statistic.h"
+#include "checks/detectability/box_statistic.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "light_curves.h"
-#include "nocturo_error.h"
+#include "common/nocturo_error.h"
+#include "tests/detectability/light_curves.h"
 
 namespace nocturo {
 namespace {

@@ -1,5 +1,5 @@
 // The report and the results file of a run.
-#include "detectability_report.h"
+#include "checks/detectability/detectability_report.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "light_curves.h"
+#include "tests/detectability/light_curves.h"
 
 namespace nocturo {
 namespace {

@@ -1,5 +1,5 @@
 // The whole run: its probabilities, its reproducibility, its stop and its refusals.
-#include "detectability.h"
+#include "checks/detectability/detectability.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "box_statistic.h"
-#include "detectability_report.h"
-#include "detectability_trials.h"
-#include "event_lengths.h"
-#include "light_curves.h"
+#include "checks/detectability/box_statistic.h"
+#include "checks/detectability/detectability_report.h"
+#include "checks/detectability/detectability_trials.h"
+#include "checks/detectability/event_lengths.h"
+#include "tests/detectability/light_curves.h"
 
 namespace nocturo {
 namespace {

@@ -1,5 +1,5 @@
 // The noise model: the trend and σ of a baseline, the Yule-Walker fit, and the simulated noise.
-#include "noise_model.h"
+#include "checks/detectability/noise_model.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "light_curves.h"
-#include "nocturo_error.h"
+#include "common/nocturo_error.h"
+#include "tests/detectability/light_curves.h"
 
 namespace nocturo {
 namespace {

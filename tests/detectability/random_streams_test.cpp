@@ -1,6 +1,6 @@
 // The random streams: Random123's Philox numbers, however many are drawn at once, and normal
 // numbers with Gaussian tails.
-#include "random_streams.h"
+#include "checks/detectability/random_streams.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "help_example_files.h"
+#include "tests/docs/help_example_files.h"
 
 #include <algorithm>
 #include <cstdint>

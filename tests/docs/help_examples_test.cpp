@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "cli_run.h"
-#include "help_example_files.h"
-#include "test_support.h"
+#include "tests/docs/help_example_files.h"
+#include "tests/support/cli_run.h"
+#include "tests/support/test_support.h"
 
 namespace nocturo::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "chart_handoff.h"
+#include "cli/chart_handoff.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 namespace nocturo {
 namespace {

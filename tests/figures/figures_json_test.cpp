@@ -6,8 +6,8 @@
 #include <limits>
 #include <string>
 
-#include "check_figures_json.h"
-#include "nocturo_error.h"
+#include "checks/check_figures_json.h"
+#include "common/nocturo_error.h"
 
 namespace nocturo {
 namespace {

@@ -5,15 +5,15 @@
 #include <cmath>
 #include <filesystem>
 
-#include "acquisition_delay.h"
-#include "cos_test_files.h"
-#include "header_scan.h"
-#include "led_recordings.h"
-#include "number_forms.h"
-#include "occulted_signal.h"
-#include "test_support.h"
-#include "timestamps.h"
-#include "timestamps_fixture.h"
+#include "checks/acquisition_delay/acquisition_delay.h"
+#include "checks/occulted_signal/occulted_signal.h"
+#include "checks/timestamps/timestamps.h"
+#include "common/header_scan.h"
+#include "common/number_forms.h"
+#include "tests/acquisition_delay/led_recordings.h"
+#include "tests/occulted_signal/cos_test_files.h"
+#include "tests/support/test_support.h"
+#include "tests/timestamps/timestamps_fixture.h"
 
 namespace nocturo {
 namespace {

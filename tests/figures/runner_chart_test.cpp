@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <string>
 
-#include "cos_test_files.h"
-#include "led_recordings.h"
-#include "test_support.h"
-#include "timestamps_fixture.h"
+#include "tests/acquisition_delay/led_recordings.h"
+#include "tests/occulted_signal/cos_test_files.h"
+#include "tests/support/test_support.h"
+#include "tests/timestamps/timestamps_fixture.h"
 
 namespace nocturo {
 namespace {

@@ -4,8 +4,8 @@
 // The size also picks the thousands separator.
 #include <cstdint>
 
-#include "acquisition_delay.h"
-#include "fuzz_support.h"
+#include "checks/acquisition_delay/acquisition_delay.h"
+#include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
   const std::string Path =

@@ -13,8 +13,8 @@
 #include <variant>
 #include <vector>
 
-#include "check_figures_json.h"
-#include "fuzz_support.h"
+#include "checks/check_figures_json.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 

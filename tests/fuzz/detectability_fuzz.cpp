@@ -10,10 +10,10 @@
 #include <limits>
 #include <vector>
 
-#include "detectability.h"
-#include "detectability_report.h"
-#include "fuzz_support.h"
-#include "noise_model.h"
+#include "checks/detectability/detectability.h"
+#include "checks/detectability/detectability_report.h"
+#include "checks/detectability/noise_model.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "nocturo_error.h"
-#include "quiet_platform.h"
-#include "state.h"
+#include "common/nocturo_error.h"
+#include "common/quiet_platform.h"
+#include "common/state.h"
 
 namespace nocturo::fuzz {
 

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
-#include "fuzz_support.h"
-#include "header_scan.h"
-#include "text_lines.h"
-#include "time_utils.h"
+#include "common/header_scan.h"
+#include "common/text_lines.h"
+#include "common/time_utils.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 

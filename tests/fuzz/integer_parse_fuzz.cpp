@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz_support.h"
-#include "parsers.h"
+#include "common/parsers.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "fuzz_support.h"
-#include "occulted_signal.h"
+#include "checks/occulted_signal/occulted_signal.h"
+#include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
   static constexpr double kMagDrops[] = {0.8, 0, std::numeric_limits<double>::infinity(),

@@ -10,9 +10,9 @@
 #include <optional>
 #include <vector>
 
-#include "fuzz_support.h"
-#include "threshold_reference.h"
-#include "threshold_search.h"
+#include "checks/acquisition_delay/threshold_search.h"
+#include "tests/acquisition_delay/threshold_reference.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 

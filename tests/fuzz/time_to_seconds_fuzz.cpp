@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz_support.h"
-#include "nocturo_error.h"
-#include "time_utils.h"
+#include "common/nocturo_error.h"
+#include "common/time_utils.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 

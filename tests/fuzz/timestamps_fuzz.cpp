@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "fuzz_support.h"
-#include "timestamps.h"
+#include "checks/timestamps/timestamps.h"
+#include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
   static constexpr std::int32_t kExposures[] = {40, 0, -33,

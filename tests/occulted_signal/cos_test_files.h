@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 namespace nocturo::test {
 

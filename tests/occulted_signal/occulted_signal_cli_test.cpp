@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <sstream>
 
-#include "cli_run.h"
-#include "cos_test_files.h"
-#include "file_errors.h"
-#include "test_support.h"
+#include "common/file_errors.h"
+#include "tests/occulted_signal/cos_test_files.h"
+#include "tests/support/cli_run.h"
+#include "tests/support/test_support.h"
 
 namespace nocturo {
 namespace {

@@ -1,4 +1,4 @@
-#include "occulted_signal.h"
+#include "checks/occulted_signal/occulted_signal.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +6,12 @@
 #include <cmath>
 #include <filesystem>
 
-#include "cos_test_files.h"
-#include "file_errors.h"
-#include "header_scan.h"
-#include "nocturo_error.h"
-#include "number_forms.h"
-#include "test_support.h"
+#include "common/file_errors.h"
+#include "common/header_scan.h"
+#include "common/nocturo_error.h"
+#include "common/number_forms.h"
+#include "tests/occulted_signal/cos_test_files.h"
+#include "tests/support/test_support.h"
 
 namespace nocturo {
 namespace {

@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <sstream>
 
-#include "cli_run.h"
-#include "parsers.h"
-#include "tangra_files.h"
-#include "test_support.h"
-#include "window_driver.h"
+#include "common/parsers.h"
+#include "tests/shell/tangra_files.h"
+#include "tests/shell/window_driver.h"
+#include "tests/support/cli_run.h"
+#include "tests/support/test_support.h"
 
 using nocturo::TDialogs;
 using nocturo::test::ReadWholeFile;
@@ -39,13 +39,12 @@ nocturo::test::TCliRun RunCli(const std::vector<std::string>& Arguments) {
       QSKIP("the check is not in yet");                                 \
   } while (false)
 
-const QStringList kReportNoNewRun = Shown(
-    {"lblFileName", "lblInfoEdit1", "ediValue", "mmoResults", "btnExit", "btnOpenResultsFile",
-     "btnShowChart"},
-    {"btnConfirm"});
-const QStringList kReportNewRunPossible = Shown(
-    {"lblFileName", "lblInfoEdit1", "mmoResults", "btnExit", "cbxNbLED", "btnOpenResultsFile",
-     "btnShowChart"});
+const QStringList kReportNoNewRun = Shown({"lblFileName", "lblInfoEdit1", "ediValue", "mmoResults",
+                                           "btnExit", "btnOpenResultsFile", "btnShowChart"},
+                                          {"btnConfirm"});
+const QStringList kReportNewRunPossible =
+    Shown({"lblFileName", "lblInfoEdit1", "mmoResults", "btnExit", "cbxNbLED", "btnOpenResultsFile",
+           "btnShowChart"});
 
 }  // namespace
 

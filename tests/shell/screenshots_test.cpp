@@ -4,9 +4,9 @@
 #include <QDir>
 #include <QTest>
 
-#include "tangra_files.h"
-#include "test_support.h"
-#include "window_driver.h"
+#include "tests/shell/tangra_files.h"
+#include "tests/shell/window_driver.h"
+#include "tests/support/test_support.h"
 
 using nocturo::test::TTempFolder;
 using nocturo::test::TWindowDriver;

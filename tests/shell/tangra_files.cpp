@@ -1,4 +1,4 @@
-#include "tangra_files.h"
+#include "tests/shell/tangra_files.h"
 
 namespace nocturo::test {
 

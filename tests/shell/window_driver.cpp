@@ -1,4 +1,4 @@
-#include "window_driver.h"
+#include "tests/shell/window_driver.h"
 
 #include <QAbstractButton>
 #include <QApplication>

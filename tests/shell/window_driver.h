@@ -5,17 +5,16 @@
 #include <QStringList>
 #include <memory>
 
-#include "dialogs.h"
-#include "main_window.h"
+#include "shell/dialogs.h"
+#include "shell/main_window.h"
 
 namespace nocturo::test {
 
 // The controls of the form, in creation order.
 inline const QStringList kControlNames = {
-    "NCname",       "NCversion", "rgSelectModule", "btnConfirm",        "lblFileName",
-    "lblInfoEdit1", "ediValue",  "lblInfoEdit2",   "btnNext",           "mmoResults",
-    "btnExit",      "btnHelp",   "cbxNbLED",       "btnOpenResultsFile",
-    "btnShowChart"};
+    "NCname",   "NCversion",          "rgSelectModule", "btnConfirm", "lblFileName", "lblInfoEdit1",
+    "ediValue", "lblInfoEdit2",       "btnNext",        "mmoResults", "btnExit",     "btnHelp",
+    "cbxNbLED", "btnOpenResultsFile", "btnShowChart"};
 
 // The window as a user meets it: shown, clicked and typed into, with its dialogs answered
 // through TDialogs.

@@ -12,10 +12,10 @@
 #include <QTimer>
 #include <filesystem>
 
-#include "help_documents.h"
-#include "tangra_files.h"
-#include "test_support.h"
-#include "window_driver.h"
+#include "shell/help_documents.h"
+#include "tests/shell/tangra_files.h"
+#include "tests/shell/window_driver.h"
+#include "tests/support/test_support.h"
 
 using nocturo::TDialogs;
 using nocturo::test::Shown;

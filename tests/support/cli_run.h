@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cli_runner.h"
+#include "cli/cli_runner.h"
 
 namespace nocturo::test {
 

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <sstream>
 
-#include "cli_run.h"
-#include "test_support.h"
-#include "timestamps_fixture.h"
+#include "tests/support/cli_run.h"
+#include "tests/support/test_support.h"
+#include "tests/timestamps/timestamps_fixture.h"
 
 namespace nocturo {
 namespace {

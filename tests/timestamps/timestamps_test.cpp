@@ -1,4 +1,4 @@
-#include "timestamps.h"
+#include "checks/timestamps/timestamps.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <iterator>
 
-#include "header_scan.h"
-#include "nocturo_error.h"
-#include "number_forms.h"
-#include "test_support.h"
-#include "time_utils.h"
-#include "timestamps_fixture.h"
+#include "common/header_scan.h"
+#include "common/nocturo_error.h"
+#include "common/number_forms.h"
+#include "common/time_utils.h"
+#include "tests/support/test_support.h"
+#include "tests/timestamps/timestamps_fixture.h"
 
 namespace nocturo {
 namespace {
