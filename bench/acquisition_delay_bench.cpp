@@ -10,7 +10,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -27,38 +26,15 @@ namespace nocturo::bench {
 
 namespace {
 
-constexpr std::int64_t kStartMs = 20 * 3600000LL + 13;
 constexpr int kLeds = 3;
 
 // A three-object export whose LED k has the value Values(k, row) (Signal minus Background).
 std::string LedFile(const std::function<double(int, int)>& Values) {
-  std::string Text = TangraHeader(kLeds);
-  Text.reserve(Text.size() + static_cast<std::size_t>(kBenchRows) * 64);
-  char Number[32];
-  for (int Row = 0; Row < kBenchRows; ++Row) {
-    Text += std::to_string(Row + 1);
-    Text += ',';
-    Text += TangraTime(kStartMs + Row * 40LL);
-    for (int Led = 0; Led < kLeds; ++Led) {
-      const int Background = 44000 + (Row * 31 + Led * 7) % 1000;
-      std::snprintf(Number, sizeof Number, ",%.0f,%d", Background + Values(Led, Row), Background);
-      Text += Number;
-    }
-    Text += '\n';
-  }
-  return Text;
+  return LedFileText(kBenchRows, Values);
 }
 
-// Lit 100 ms from every whole second, 50 per lit millisecond, with some noise.
 std::string CleanFile() {
-  return LedFile([](int Led, int Row) {
-    const double Delay = 6 + 4 * Led;
-    const double End = static_cast<double>(kStartMs + Row * 40LL) + 20 - Delay;
-    double Lit = 0;
-    for (double Second = std::floor((End - 40) / 1000) * 1000; Second < End; Second += 1000)
-      Lit += std::max(0.0, std::min(End, Second + 100) - std::max(End - 40, Second));
-    return 50 * Lit + (Row * 7919 + Led * 104729) % 41 - 20;
-  });
+  return CleanLedFileText(kBenchRows);
 }
 
 // Uniform noise from -1000 to 1000: runs above any threshold are short and random.

@@ -2,50 +2,22 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 
 namespace nocturo::bench {
 
 std::string TangraHeader(int Objects) {
-  std::string Text =
-      "Tangra v3.7.0.5\n"
-      "Measurments of " +
-      std::to_string(Objects) +
-      " objects\n"
-      "D:\\Captures\\bench.adv\n"
-      "Asteroidal Video (ADV2.16), Time: Timestamp Saving During Recording\n"
-      "\n\n"
-      "Reversed Gamma, Colour, Measured Band, Integration, Digital Filter, Signal Method, "
-      "Background Method, Instrumental Delay Corrections, Camera, AAV Integration, First Frame, "
-      "Last Frame, Reversed Camera Response, Video File Format, Acquisition Delay (ms)\n"
-      "1.00,no,Red,no,NoFilter,AperturePhotometry,AverageBackground,Not Required,bench-cam,,1,"
-      "65514,,ADV,0.0\n"
-      "\n"
-      "Object, Type, Aperture, Tolerance, FWHM, Measured, StartingX, StartingY, Fixed\n";
-  for (int Object = 1; Object <= 4; ++Object) {
-    if (Object <= Objects)
-      Text += std::to_string(Object) + (Object == 1 ? ",OccultedStar" : ",GuidingStar") +
-              ",3.09,4.78,2.33,yes,141.7," + std::to_string(100 * Object) + ".0,no\n";
-    else
-      Text += "\n";
-  }
-  Text += "\n\n\n\n\n";
-  Text += "FrameNo,Time (UT)";
-  for (int Object = 1; Object <= Objects; ++Object)
-    Text += ",Signal (" + std::to_string(Object) + "), Background (" + std::to_string(Object) + ")";
-  Text += "\n";
-  return Text;
-}
-
-std::string TangraTime(std::int64_t Milliseconds) {
-  Milliseconds %= 86400000;
-  char Buffer[32];
-  std::snprintf(Buffer, sizeof Buffer, "[%02d:%02d:%02d.%03d]",
-                static_cast<int>(Milliseconds / 3600000),
-                static_cast<int>(Milliseconds / 60000 % 60),
-                static_cast<int>(Milliseconds / 1000 % 60), static_cast<int>(Milliseconds % 1000));
-  return Buffer;
+  test::TTangraHeader Header;
+  Header.Video = "D:\\Captures\\bench.adv";
+  Header.Camera = "bench-cam";
+  Header.LastFrame = "65514";
+  Header.Objects = test::StarsAtLines100(Objects);
+  Header.ObjectLines = 4;
+  Header.BlankLines = 5;
+  return test::TangraHeader(Header);
 }
 
 void AppendObjectFields(std::string& Text, std::int64_t Row, int Objects) {
@@ -57,9 +29,10 @@ void AppendObjectFields(std::string& Text, std::int64_t Row, int Objects) {
   }
 }
 
-std::string FourObjectFileText() {
+std::string FourObjectFileText(std::int64_t Rows) {
   std::string Text = TangraHeader(4);
-  for (int Row = 0; Row < kBenchRows; ++Row) {
+  Text.reserve(Text.size() + static_cast<std::size_t>(Rows) * 80);
+  for (std::int64_t Row = 0; Row < Rows; ++Row) {
     Text += std::to_string(Row + 1);
     Text += ',';
     Text += TangraTime(72000000 + Row * 40LL);
@@ -67,6 +40,67 @@ std::string FourObjectFileText() {
     Text += '\n';
   }
   return Text;
+}
+
+std::string TimestampFileText(std::int64_t Rows) {
+  std::string Text = TangraHeader(4);
+  Text.reserve(Text.size() + static_cast<std::size_t>(Rows) * 80);
+  std::int64_t Milliseconds = 8 * 3600000LL;
+  for (std::int64_t Row = 0; Row < Rows; ++Row) {
+    Milliseconds += Row % 997 == 0 ? 80 : 40 + (Row * 7919 % 13) - 6;
+    Text += std::to_string(Row + 1);
+    Text += ',';
+    Text += Row % 10000 == 5000 ? "[??:??:??.???]" : TangraTime(Milliseconds);
+    AppendObjectFields(Text, Row, 4);
+    Text += "\n";
+  }
+  return Text;
+}
+
+namespace {
+
+constexpr std::int64_t kDayMs = 86400000;
+constexpr std::int64_t kLedStartMs = 20 * 3600000LL + 13;
+
+// 20:00:00.013, or earlier when the recording would not end before midnight.
+std::int64_t LedStartMs(std::int64_t Rows) {
+  const std::int64_t Latest = kDayMs - 60000 - Rows * 40;
+  return Latest >= kLedStartMs ? kLedStartMs : std::max<std::int64_t>(0, Latest) / 1000 * 1000 + 13;
+}
+
+}  // namespace
+
+std::string LedFileText(std::int64_t Rows, const std::function<double(int, int)>& Values) {
+  constexpr int kLeds = 3;
+  const std::int64_t StartMs = LedStartMs(Rows);
+  std::string Text = TangraHeader(kLeds);
+  Text.reserve(Text.size() + static_cast<std::size_t>(Rows) * 64);
+  char Number[32];
+  for (std::int64_t Row = 0; Row < Rows; ++Row) {
+    Text += std::to_string(Row + 1);
+    Text += ',';
+    Text += TangraTime(StartMs + Row * 40);
+    for (int Led = 0; Led < kLeds; ++Led) {
+      const auto Background = static_cast<int>(44000 + (Row * 31 + Led * 7) % 1000);
+      std::snprintf(Number, sizeof Number, ",%.0f,%d",
+                    Background + Values(Led, static_cast<int>(Row)), Background);
+      Text += Number;
+    }
+    Text += '\n';
+  }
+  return Text;
+}
+
+std::string CleanLedFileText(std::int64_t Rows) {
+  const std::int64_t StartMs = LedStartMs(Rows);
+  return LedFileText(Rows, [StartMs](int Led, int Row) {
+    const double Delay = 6 + 4 * Led;
+    const double End = static_cast<double>(StartMs + Row * 40LL) + 20 - Delay;
+    double Lit = 0;
+    for (double Second = std::floor((End - 40) / 1000) * 1000; Second < End; Second += 1000)
+      Lit += std::max(0.0, std::min(End, Second + 100) - std::max(End - 40, Second));
+    return 50 * Lit + static_cast<double>((Row * 7919LL + Led * 104729) % 41 - 20);
+  });
 }
 
 TBenchFile::TBenchFile(const std::string& Name, const std::string& Content)

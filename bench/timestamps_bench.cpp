@@ -24,30 +24,13 @@ namespace nocturo::bench {
 
 namespace {
 
-// Frames 40 ms apart with the usual small irregularities: some jitter, a dropped frame now and
-// then, and an unreadable time every 10,000 rows.
-std::string TimestampFile(int Rows) {
-  std::string Text = TangraHeader(4);
-  Text.reserve(Text.size() + static_cast<std::size_t>(Rows) * 80);
-  std::int64_t Milliseconds = 8 * 3600000LL;
-  for (std::int64_t Row = 0; Row < Rows; ++Row) {
-    Milliseconds += Row % 997 == 0 ? 80 : 40 + (Row * 7919 % 13) - 6;
-    Text += std::to_string(Row + 1);
-    Text += ',';
-    Text += Row % 10000 == 5000 ? "[??:??:??.???]" : TangraTime(Milliseconds);
-    AppendObjectFields(Text, Row, 4);
-    Text += "\n";
-  }
-  return Text;
-}
-
 const TBenchFile& File65535() {
-  static const TBenchFile Instance("timestamps-65535.csv", TimestampFile(kBenchRows));
+  static const TBenchFile Instance("timestamps-65535.csv", TimestampFileText(kBenchRows));
   return Instance;
 }
 
 const TBenchFile& File1M() {
-  static const TBenchFile Instance("timestamps-1000000.csv", TimestampFile(1000000));
+  static const TBenchFile Instance("timestamps-1000000.csv", TimestampFileText(1000000));
   return Instance;
 }
 

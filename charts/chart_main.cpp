@@ -13,7 +13,6 @@
 
 #include <CLI/CLI.hpp>
 #include <QApplication>
-#include <charconv>
 #include <cstdio>
 #include <iostream>
 #include <iterator>
@@ -25,6 +24,7 @@
 #include "charts/chart_export.h"
 #include "charts/chart_plot.h"
 #include "checks/check_figures_json.h"
+#include "common/chart_size.h"
 
 namespace {
 
@@ -34,24 +34,6 @@ constexpr int kBadRequest = 2;
 int Fail(int Status, std::string_view Text) {
   std::cerr << Text << '\n';
   return Status;
-}
-
-struct TSize {
-  int Width = 1600, Height = 900;
-};
-
-// "WIDTHxHEIGHT" in pixels, each from 1 to 20000.
-std::optional<TSize> ParseSize(std::string_view Text) {
-  const std::size_t Cross = Text.find_first_of("xX");
-  if (Cross == std::string_view::npos) return std::nullopt;
-  TSize Size;
-  const auto Read = [](std::string_view Part, int& Value) {
-    const auto [End, Error] = std::from_chars(Part.data(), Part.data() + Part.size(), Value);
-    return Error == std::errc() && End == Part.data() + Part.size() && Value >= 1 && Value <= 20000;
-  };
-  if (!Read(Text.substr(0, Cross), Size.Width) || !Read(Text.substr(Cross + 1), Size.Height))
-    return std::nullopt;
-  return Size;
 }
 
 // The whole of standard input, refused once it passes the reader's limit rather than left to grow
@@ -91,7 +73,7 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& Error) {
     return Fail(kBadRequest, std::string("The command line is wrong: ") + Error.what());
   }
-  const auto Size = ParseSize(SizeText);
+  const auto Size = nocturo::ParseChartSize(SizeText);
   if (!Size)
     return Fail(kBadRequest, "The chart size \"" + SizeText + "\" is not WIDTHxHEIGHT in pixels.");
   if (!nocturo::charts::ChartFormatOf(Output))

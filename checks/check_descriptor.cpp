@@ -84,6 +84,10 @@ void SetKeepFigure(TCheckModules& Modules, bool Keep) {
   Modules.Cos.KeepFigure = Modules.Cts.KeepFigure = Modules.Aqd.KeepFigure = Keep;
 }
 
+void SetKeepSummary(TCheckModules& Modules, bool Keep) {
+  Modules.Cos.KeepSummary = Modules.Cts.KeepSummary = Modules.Aqd.KeepSummary = Keep;
+}
+
 std::span<const TCheckDescriptor> AllChecks() {
   return kChecks;
 }

@@ -60,6 +60,8 @@ struct TCheckDescriptor {
 
 // Sets whether the checks keep their chart series: a run without a chart need not.
 void SetKeepFigure(TCheckModules& Modules, bool Keep);
+// Sets whether the checks fill their summary: a run without JSON or a summary table need not.
+void SetKeepSummary(TCheckModules& Modules, bool Keep);
 
 // Every check, in ModuleIndex order.
 std::span<const TCheckDescriptor> AllChecks();

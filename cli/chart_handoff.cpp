@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "checks/check_figures_json.h"
+#include "common/file_descriptor.h"
 #include "common/nocturo_error.h"
 
 extern char** environ;
@@ -28,26 +29,9 @@ std::string ChartFailure(const std::string& Path, const std::string& Reason) {
   return "Cannot write the chart \"" + Path + "\": " + Reason;
 }
 
-// A file descriptor closed when it goes out of scope.
-class TFd {
- public:
-  TFd() = default;
-  TFd(const TFd&) = delete;
-  TFd& operator=(const TFd&) = delete;
-  ~TFd() { Close(); }
-  int Get() const { return Fd; }
-  void Reset(int NewFd) {
-    Close();
-    Fd = NewFd;
-  }
-  void Close() {
-    if (Fd >= 0) ::close(Fd);
-    Fd = -1;
-  }
-
- private:
-  int Fd = -1;
-};
+// A file descriptor closed when it goes out of scope. The pipes' ends are closed to signal the
+// end of their data; a failure to close one has nothing to report.
+using TFd = TFileDescriptor;
 
 struct TPipe {
   TFd Read;

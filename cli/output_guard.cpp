@@ -36,4 +36,15 @@ bool IsSameFileAsAny(const std::string& Path, const std::vector<std::string>& Ot
   return false;
 }
 
+std::string AbsolutePath(const std::string& File) {
+  std::error_code Ignored;
+  const auto Absolute = std::filesystem::absolute(File, Ignored);
+  return Absolute.empty() ? File : Absolute.lexically_normal().string();
+}
+
+std::string OverwriteRefusal(std::string_view Option, const std::string& Path) {
+  return std::string(Option) + " \"" + Path +
+         "\" names a file the run reads or writes; choose another file";
+}
+
 }  // namespace nocturo

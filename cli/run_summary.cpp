@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "common/csv_fields.h"
+
 namespace nocturo {
 
 namespace {
@@ -149,13 +151,7 @@ std::string Base64(std::string_view Bytes) {
 }
 
 std::string CsvField(std::string_view Field) {
-  if (Field.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(Field);
-  std::string Quoted = "\"";
-  for (const char C : Field) {
-    if (C == '"') Quoted += '"';
-    Quoted += C;
-  }
-  return Quoted + '"';
+  return CsvFieldText(Field, TCsvQuoting::SeparatorsAndLineBreaks);
 }
 
 }  // namespace nocturo

@@ -21,6 +21,18 @@ class TLineJoiner {
   }
   TLineJoiner& operator<<(std::string_view Whole) { return Line({Whole}); }
 
+  // Adds one line for every piece of Text ended by Break, and one for the text after the last
+  // Break unless it is empty: a log whose every entry ends with Break gives a line per entry.
+  TLineJoiner& LinesOf(std::string_view Text, char Break) {
+    while (!Text.empty()) {
+      const std::size_t End = Text.find(Break);
+      Line({Text.substr(0, End)});
+      if (End == std::string_view::npos) break;
+      Text.remove_prefix(End + 1);
+    }
+    return *this;
+  }
+
   std::string Take() { return std::move(Text); }
 
  private:

@@ -173,4 +173,22 @@ std::string GroupedNumber(double Value, int Decimals, std::string_view Separator
   return Text;
 }
 
+std::string DecimalText(std::uint64_t Value) {
+  std::string Text;
+  AppendDecimal(Text, Value);
+  return Text;
+}
+
+std::string DecimalText(std::int64_t Value) {
+  char Buffer[24];
+  const auto Result = std::to_chars(Buffer, Buffer + sizeof Buffer, Value);
+  return std::string(Buffer, Result.ptr);
+}
+
+void AppendDecimal(std::string& Text, std::uint64_t Value) {
+  char Buffer[24];
+  const auto Result = std::to_chars(Buffer, Buffer + sizeof Buffer, Value);
+  Text.append(Buffer, Result.ptr);
+}
+
 }  // namespace nocturo

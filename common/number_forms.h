@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,11 @@ std::string FixedNumber(double Value, int Decimals);
 // FixedNumber with the integer digits grouped by thousands with Separator; a '-' before digits
 // that are all zero is dropped.
 std::string GroupedNumber(double Value, int Decimals, std::string_view Separator);
+
+// The digits of a whole number, '-' in front of a negative one; no grouping, no '+'.
+std::string DecimalText(std::uint64_t Value);
+std::string DecimalText(std::int64_t Value);
+// Adds the digits of Value at the end of Text.
+void AppendDecimal(std::string& Text, std::uint64_t Value);
 
 }  // namespace nocturo

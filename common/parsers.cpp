@@ -116,6 +116,30 @@ std::optional<double> DecimalParse(std::string_view Text, std::string_view Thous
   return Negative ? -Value : Value;
 }
 
+bool TPlainNumberReader::ReadPlainByDigit(std::string_view Text, double& Value) {
+  const bool Negative = !Text.empty() && Text.front() == '-';
+  std::size_t At = Negative ? 1 : 0;
+  std::uint64_t Mantissa = 0;
+  std::size_t Digits = 0;
+  std::size_t Fraction = 0;
+  for (; At < Text.size() && IsDigit(Text[At]); ++At, ++Digits)
+    Mantissa = Mantissa * 10 + static_cast<std::uint64_t>(Text[At] - '0');
+  if (Digits == 0) return false;
+  if (At < Text.size() && Text[At] == '.') {
+    const std::size_t Point = ++At;
+    for (; At < Text.size() && IsDigit(Text[At]); ++At, ++Digits)
+      Mantissa = Mantissa * 10 + static_cast<std::uint64_t>(Text[At] - '0');
+    Fraction = At - Point;
+    if (Fraction == 0) return false;
+  }
+  if (At != Text.size() || Digits > kExactDigits) return false;
+  // Whole numbers skip the slow division.
+  const double Magnitude = Fraction == 0 ? static_cast<double>(Mantissa)
+                                         : static_cast<double>(Mantissa) / kPowersOfTen[Fraction];
+  Value = Negative ? -Magnitude : Magnitude;
+  return true;
+}
+
 std::optional<std::int32_t> IntegerParse(std::string_view Text) {
   std::size_t I = 0;
   while (I < Text.size() && (Text[I] == ' ' || Text[I] == '\t')) ++I;

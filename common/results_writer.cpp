@@ -73,6 +73,17 @@ std::string RewriteErrorMessage(const std::string& ErrorText) {
   return "Rewrite\nFile handling error occurred. Details: " + ErrorText;
 }
 
+bool WriteWithRetries(IPlatform& Platform, const std::function<std::optional<std::string>()>& Write,
+                      const TRetryQuestion& Question) {
+  for (;;) {
+    const auto Error = Write();
+    if (!Error) return true;
+    if (Platform.AskRetry(Question.Message(*Error), Question.Caption, Question.Icon) ==
+        TRetryAnswer::Cancel)
+      return false;
+  }
+}
+
 bool AppendResultsFile(IPlatform& Platform, std::string_view Text, const std::string& Path,
                        std::string_view Header) {
   if (!FileExists(Path)) {
@@ -93,26 +104,16 @@ bool AppendResultsFile(IPlatform& Platform, std::string_view Text, const std::st
     }
     // Another program created it meanwhile: add to it like any existing file.
   }
-  for (;;) {
-    const auto Error = AppendOnce(Header, Text, Path);
-    if (!Error) return true;
-    if (Platform.AskRetry(AppendErrorMessage(*Error), "", TMessageIcon::None) ==
-        TRetryAnswer::Cancel)
-      return false;
-  }
+  return WriteWithRetries(Platform, [&] { return AppendOnce(Header, Text, Path); },
+                          {AppendErrorMessage, "", TMessageIcon::None});
 }
 
 bool RewriteResultsFile(IPlatform& Platform, std::string_view Text, const std::string& Path) {
   std::string Content;
   Content.reserve(Text.size() + kCrLf.size());
   Content.append(Text).append(kCrLf);
-  for (;;) {
-    const auto Error = WriteFileAtomically(Path, Content);
-    if (!Error) return true;
-    if (Platform.AskRetry(RewriteErrorMessage(*Error), "", TMessageIcon::None) ==
-        TRetryAnswer::Cancel)
-      return false;
-  }
+  return WriteWithRetries(Platform, [&] { return WriteFileAtomically(Path, Content); },
+                          {RewriteErrorMessage, "", TMessageIcon::None});
 }
 
 }  // namespace nocturo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,19 @@ bool AppendResultsFile(IPlatform& Platform, std::string_view Text, const std::st
 // earlier content stays whole until the new one is complete. Retried while the user answers
 // Retry. Returns true when written.
 bool RewriteResultsFile(IPlatform& Platform, std::string_view Text, const std::string& Path);
+
+// The question a failed write asks the user: the text Message makes of the failure's reason,
+// with Caption and Icon.
+struct TRetryQuestion {
+  std::function<std::string(const std::string&)> Message;
+  std::string Caption;
+  TMessageIcon Icon = TMessageIcon::None;
+};
+
+// Runs Write until it returns no error or the user answers Cancel to the question about the
+// error; true when a write succeeded.
+bool WriteWithRetries(IPlatform& Platform, const std::function<std::optional<std::string>()>& Write,
+                      const TRetryQuestion& Question);
 
 // The writers' messages, lines joined by LF.
 std::string AppendErrorMessage(const std::string& ErrorText);  // existing file

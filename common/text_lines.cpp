@@ -190,4 +190,13 @@ std::size_t CountFields(std::string_view Line) {
   return static_cast<std::size_t>(std::count(Line.begin(), Line.end(), ',')) + 1;
 }
 
+std::size_t FindCommasByByte(std::string_view Line, std::size_t From, std::size_t Count,
+                             std::size_t* Commas) {
+  std::size_t Seen = 0;
+  std::size_t Found = 0;
+  for (std::size_t At = 0; At < Line.size() && Found < Count; ++At)
+    if (Line[At] == ',' && Seen++ >= From) Commas[Found++] = At;
+  return Found;
+}
+
 }  // namespace nocturo

@@ -1,10 +1,16 @@
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace nocturo {
 
@@ -56,5 +62,40 @@ std::string_view FieldAt(std::string_view Line, std::size_t Index);
 
 // Number of comma-separated fields: the number of commas plus one.
 std::size_t CountFields(std::string_view Line);
+
+// The positions in Line of its commas numbered From to From + Count - 1 (counting from 0), into
+// Commas, which has room for Count; returns how many of them the line has, one byte at a time:
+// what FindCommas is tested against.
+std::size_t FindCommasByByte(std::string_view Line, std::size_t From, std::size_t Count,
+                             std::size_t* Commas);
+
+// The same sixteen bytes at a time (SSE2), the row readers' way to their fields: each block's
+// commas become one bit per byte, taken from the bits, where a byte-by-byte scan stalls at every
+// comma and memchr costs a call per field. BM_FindCommas in bench/column_reader_bench.cpp keeps
+// it, against one byte at a time and against memchr.
+inline std::size_t FindCommas(std::string_view Line, std::size_t From, std::size_t Count,
+                              std::size_t* Commas) {
+#if defined(__SSE2__)
+  const char* const Data = Line.data();
+  const std::size_t Size = Line.size();
+  if (Size < 16) return FindCommasByByte(Line, From, Count, Commas);
+  const __m128i Comma = _mm_set1_epi8(',');
+  std::size_t Skip = From;
+  std::size_t Found = 0;
+  for (std::size_t At = 0; At < Size && Found < Count; At += 16) {
+    // The last block is the one that ends with the line, less the bytes already read.
+    const std::size_t Load = std::min(At, Size - 16);
+    const __m128i Block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Load));
+    auto Bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(Block, Comma)));
+    Bits >>= At - Load;
+    for (; Bits != 0 && Skip > 0; --Skip) Bits &= Bits - 1;
+    for (; Bits != 0 && Found < Count; Bits &= Bits - 1)
+      Commas[Found++] = At + static_cast<std::size_t>(std::countr_zero(Bits));
+  }
+  return Found;
+#else
+  return FindCommasByByte(Line, From, Count, Commas);
+#endif
+}
 
 }  // namespace nocturo

@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 
+#include "common/figure_frames.h"
 #include "common/line_joiner.h"
 #include "common/number_forms.h"
 #include "common/parsers.h"
@@ -35,18 +36,14 @@ class TRecordingRelease {
   TAqdModule& Module;
 };
 
-// The frame number of every data row, for the chart: one that cannot be read follows the
-// previous row's.
+// The frame number of every data row, for the chart.
 std::vector<double> FigureFrames(const TNocturoState& State,
                                  const std::vector<std::string_view>& Rows) {
   std::vector<double> Frames;
   Frames.reserve(Rows.size());
   double Frame = -1;
-  for (const std::string_view Row : Rows) {
-    const auto Number = DecimalParse(Row.substr(0, Row.find(',')), State.ThousandSeparator);
-    Frame = Number ? *Number : Frame + 1;
-    Frames.push_back(Frame);
-  }
+  for (const std::string_view Row : Rows)
+    Frames.push_back(NextFigureFrame(Frame, Row.substr(0, Row.find(',')), State.ThousandSeparator));
   return Frames;
 }
 
@@ -153,9 +150,11 @@ TCheckOutcome ComputeAcquisitionDelay(TNocturoState& State, IPlatform& Platform,
   const TRecordingRelease Release(Module);
   LoadRecording(State, Module);
   const bool RecordingOk = CheckRecording(State, Module, Module.AqdDataLines);
-  Module.Summary.Leds = State.NbLED;
-  Module.Summary.DurationS = Module.RecDuration;
-  Module.Summary.ExposureMs = Module.ActualExposure;
+  if (Module.KeepSummary) {
+    Module.Summary.Leds = State.NbLED;
+    Module.Summary.DurationS = Module.RecDuration;
+    Module.Summary.ExposureMs = Module.ActualExposure;
+  }
   if (!RecordingOk) {
     ReportRecordingProblem(Module, Platform);
     return TCheckOutcome::ApplicationEnded;
@@ -186,12 +185,14 @@ TCheckOutcome ComputeAcquisitionDelay(TNocturoState& State, IPlatform& Platform,
   }
   if (State.NbLED == 3 && AllSucceeded) {
     Leds.Regression = LinearRegression(Module, State.LF, Module.RegLinPoints);
-    Module.Summary.Regressed = true;
-    Module.Summary.Slope = Leds.Regression->Slope;
-    Module.Summary.Intercept = Leds.Regression->Intercept;
-    Module.Summary.RSquared = Leds.Regression->R * Leds.Regression->R;
+    if (Module.KeepSummary) {
+      Module.Summary.Regressed = true;
+      Module.Summary.Slope = Leds.Regression->Slope;
+      Module.Summary.Intercept = Leds.Regression->Intercept;
+      Module.Summary.RSquared = Leds.Regression->R * Leds.Regression->R;
+    }
   }
-  Module.Summary.Computed = true;
+  Module.Summary.Computed = Module.KeepSummary;
   if (Module.KeepFigure && State.NbLED == 3) {
     for (const TRecRegLin& Point : Module.RegLinPoints) {
       Module.Figure.LineY.push_back(Point.StartingY);

@@ -87,6 +87,8 @@ struct TAqdModule {
   TAqdSummary Summary;
   TAqdFigure Figure;
   bool KeepFigure = true;  // off only to measure what keeping the figure costs
+  // Off: the run leaves Summary empty (not Computed) and skips the work only it needs.
+  bool KeepSummary = true;
 };
 
 // ---- Loading and checking the recording ----
@@ -174,6 +176,12 @@ TArrayOfDouble PulseDelays(const std::vector<std::string>& Pulses,
                            std::string_view ThousandSeparator);
 
 TDelayStats DelayStats(const TArrayOfDouble& Delays);
+
+// A pulse's delay as its pulse line writes it (FixedNumber, one decimal) and the statistics read
+// it back (DecimalParse with ThousandSeparator); TNocturoError when the text cannot be read back.
+double DelayAsWritten(double Delay, std::string_view ThousandSeparator);
+// The same through the text itself: what DelayAsWritten's arithmetic is tested against.
+double DelayAsWrittenByText(double Delay, std::string_view ThousandSeparator);
 
 // ---- Regression ----
 

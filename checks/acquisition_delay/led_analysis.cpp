@@ -25,10 +25,6 @@ namespace {
 constexpr std::size_t kNbFramesField = 5;
 constexpr std::size_t kDelayField = 12;
 
-std::string Decimal(std::size_t Value) {
-  return std::to_string(Value);
-}
-
 std::size_t SignalField(int Led) {
   return 2 * static_cast<std::size_t>(Led);
 }
@@ -93,14 +89,6 @@ TPulseTiming Timing(const TPulse& Pulse, std::string_view Time) {
   return T;
 }
 
-// The delay as the pulse line holds it, rounded to 0.1 ms, read back.
-double DelayAsWritten(double Delay, std::string_view ThousandSeparator) {
-  const std::string Text = FixedNumber(Delay, 1);
-  const auto Value = DecimalParse(Text, ThousandSeparator);
-  if (!Value) throw TNocturoError("The delay \"" + Text + "\" of a pulse is not a number.");
-  return *Value;
-}
-
 std::string PulseLine(std::string_view Row, int Led, const TPulse& Pulse) {
   std::vector<std::string_view> Fields;
   CutFields(Row, Fields);
@@ -112,9 +100,9 @@ std::string PulseLine(std::string_view Row, int Led, const TPulse& Pulse) {
         FieldOrEmpty(Fields, SignalField(Led) + 1)})
     Line.append(Text).append(",");
   for (const std::string& Text :
-       {GeneralNumber(Pulse.FirstValue), Decimal(Pulse.NbFrames), FixedNumber(Pulse.FirstValue, 0),
-        FixedNumber(Pulse.Total, 0), FixedNumber(T.StampTime, 7), FixedNumber(T.WholeSecond, 7),
-        FixedNumber(T.FirstMs, 1), FixedNumber(T.LitTime, 7)})
+       {GeneralNumber(Pulse.FirstValue), DecimalText(Pulse.NbFrames),
+        FixedNumber(Pulse.FirstValue, 0), FixedNumber(Pulse.Total, 0), FixedNumber(T.StampTime, 7),
+        FixedNumber(T.WholeSecond, 7), FixedNumber(T.FirstMs, 1), FixedNumber(T.LitTime, 7)})
     Line.append(Text).append(",");
   Line.append(FixedNumber(T.Delay, 1));
   return Line;
@@ -149,7 +137,7 @@ void AddPulseFigures(TAqdModule& Module, int Led, double Threshold, const TPulse
 }
 
 void SetErrorLines(TAqdModule& Module, int Led) {
-  const std::string LedText = Decimal(static_cast<std::size_t>(Led));
+  const std::string LedText = DecimalText(static_cast<std::size_t>(Led));
   Module.LedReportLine = Pad(LedText, 3) + "    " + std::string(kThresholdTooLowText);
   Module.LedCsvLine = LedText + "," + std::string(kThresholdTooLowText);
   TAqdLedSummary Failed;
@@ -158,7 +146,7 @@ void SetErrorLines(TAqdModule& Module, int Led) {
   if (TAqdLedFigure* const Figure = LedFigure(Module, Led)) {
     Figure->Error = kThresholdTooLowText;
   }
-  Module.Summary.PerLed.push_back(std::move(Failed));
+  if (Module.KeepSummary) Module.Summary.PerLed.push_back(std::move(Failed));
 }
 
 // One attempt whose pulses are cut from Values; the texts of the pulses' first rows and their
@@ -191,7 +179,7 @@ bool RunAttempt(const TNocturoState& State, TAqdModule& Module,
   }
 
   const TDelayStats Stats = DelayStats(Delays);
-  const std::string LedText = Decimal(static_cast<std::size_t>(Led));
+  const std::string LedText = DecimalText(static_cast<std::size_t>(Led));
   const std::string ThresholdText = FixedNumber(Threshold, 0);
   const std::string Mean = FixedNumber(Stats.Mean, 1);
   const std::string StdDev = FixedNumber(Stats.StdDev, 1);
@@ -201,27 +189,47 @@ bool RunAttempt(const TNocturoState& State, TAqdModule& Module,
   Module.LedReportLine = Pad(LedText, 3) + Pad(ThresholdText, 10) + Pad(StartY, 10) + Pad(Mean, 8) +
                          Pad(StdDev, 8) + Pad(Jitter, 8) + Pad(Max, 8) + Pad(Min, 8);
   Module.LedCsvLine = LedText + "," + ThresholdText + "," + StartY + "," + Mean + "," + StdDev +
-                      "," + Jitter + "," + Max + "," + Min + "," + Decimal(Stats.Count);
+                      "," + Jitter + "," + Max + "," + Min + "," + DecimalText(Stats.Count);
 
   const auto StartingY = DecimalParse(StartY, State.ThousandSeparator);
   if (!StartingY)
     throw TNocturoError("The StartingY of LED " + LedText + " (\"" + StartY +
                         "\", in the object lines of the header) is not a number.");
   Module.RegLinPoints.push_back({static_cast<std::uint16_t>(Led), *StartingY, Stats.Mean});
-  Module.Summary.PerLed.push_back({Led,
-                                   Threshold,
-                                   *StartingY,
-                                   Stats.Count,
-                                   Stats.Mean,
-                                   Stats.StdDev,
-                                   Stats.Jitter,
-                                   Stats.Max,
-                                   Stats.Min,
-                                   {}});
+  if (Module.KeepSummary)
+    Module.Summary.PerLed.push_back({Led,
+                                     Threshold,
+                                     *StartingY,
+                                     Stats.Count,
+                                     Stats.Mean,
+                                     Stats.StdDev,
+                                     Stats.Jitter,
+                                     Stats.Max,
+                                     Stats.Min,
+                                     {}});
   return true;
 }
 
 }  // namespace
+
+double DelayAsWrittenByText(double Delay, std::string_view ThousandSeparator) {
+  const std::string Text = FixedNumber(Delay, 1);
+  const auto Value = DecimalParse(Text, ThousandSeparator);
+  if (!Value) throw TNocturoError("The delay \"" + Text + "\" of a pulse is not a number.");
+  return *Value;
+}
+
+double DelayAsWritten(double Delay, std::string_view ThousandSeparator) {
+  // Away from a half tenth, rounding the value is rounding its shortest decimal form (the two
+  // lie within about an ulp of each other), as FixedNumber does; the text it writes, a whole
+  // number of tenths, is read back as that number divided by ten, with the delay's sign. Only a
+  // separator that can stand in such a text makes DecimalParse refuse it.
+  const double Tenths = Delay * 10;
+  if (std::fabs(Tenths) < 1e9 && TPlainNumberReader::ReadsPlainNumbers(ThousandSeparator) &&
+      std::fabs(std::fabs(Tenths - std::trunc(Tenths)) - 0.5) > 1e-6)
+    return std::copysign(std::fabs(std::round(Tenths)) / 10, Delay);
+  return DelayAsWrittenByText(Delay, ThousandSeparator);
+}
 
 TArrayOfDouble LedDifferences(const TNocturoState& State, const std::vector<std::string_view>& Rows,
                               int Led) {

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "common/csv_fields.h"
+#include "common/figure_frames.h"
 #include "common/line_joiner.h"
 #include "common/nocturo_error.h"
 #include "common/number_forms.h"
@@ -28,33 +30,19 @@ constexpr std::size_t kFrameField = 0;
 constexpr std::size_t kSignalField = 2;
 constexpr std::size_t kBackgroundField = 3;
 
-void AppendDecimal(std::string& Text, std::size_t Value) {
-  char Buffer[24];
-  const auto Result = std::to_chars(Buffer, Buffer + sizeof Buffer, Value);
-  Text.append(Buffer, Result.ptr);
-}
-
-std::string DecimalText(std::size_t Value) {
-  std::string Text;
-  AppendDecimal(Text, Value);
-  return Text;
-}
-
 // The first Count fields of a CSV row (cut at every ',', empty fields count); the fields the row
 // lacks are empty texts. The check reads fields 0 to 3 only, so the rest of the row is not cut.
 template <std::size_t Count>
 std::array<std::string_view, Count> LeadingFields(std::string_view Line) {
   std::array<std::string_view, Count> Fields{};
-  // The fields are a few characters long: a plain scan beats a library call per field.
-  std::size_t Field = 0;
+  std::size_t Commas[Count];
+  const std::size_t Found = FindCommas(Line, 0, Count, Commas);
   std::size_t Start = 0;
-  for (std::size_t I = 0; I < Line.size(); ++I) {
-    if (Line[I] != ',') continue;
-    Fields[Field] = Line.substr(Start, I - Start);
-    Start = I + 1;
-    if (++Field == Count) return Fields;
+  for (std::size_t Field = 0; Field < Found; ++Field) {
+    Fields[Field] = Line.substr(Start, Commas[Field] - Start);
+    Start = Commas[Field] + 1;
   }
-  Fields[Field] = Line.substr(Start);
+  if (Found < Count) Fields[Found] = Line.substr(Start);
   return Fields;
 }
 
@@ -122,14 +110,9 @@ std::string AnomalyReport(const TNocturoState& State, const TCosModule& Module,
       .Line()
       .Line({"Anomalie(s) number: ", DecimalText(Module.CosAnomalyCount)})
       .Line();
-  // Every log line ends with LF; the text after the last one is empty.
-  std::string_view Log = Module.CosAnomalyLog;
-  for (std::size_t End; (End = Log.find(State.LF)) != std::string_view::npos;) {
-    Report.Line({Log.substr(0, End)});
-    Log.remove_prefix(End + 1);
-  }
-  if (!Log.empty()) Report.Line({Log});
-  Report.Line()
+  // Every log line ends with LF.
+  Report.LinesOf(Module.CosAnomalyLog, State.LF)
+      .Line()
       .Line()
       .Line({State.DashLine})
       .Line({"Partial results on valid signal frames only."})
@@ -180,19 +163,12 @@ std::string CleanReport(const TNocturoState& State, const TCosModule& Module,
 
 // One field of the results row. A field holding ',' or '"' (a grouped number with ',' as
 // thousands separator, a file name such as "run,1.csv") is quoted, so a spreadsheet still sees
-// ten columns.
+// ten columns. A line break does not make a field quoted, unlike in the runner's summary table:
+// of the fields (numbers and the input's file name) only a file name can hold one, and the row
+// has always written such a name as it is.
 void AppendRowField(std::string& Row, std::string_view Field) {
   if (!Row.empty()) Row += ',';
-  if (Field.find_first_of(",\"") == std::string_view::npos) {
-    Row.append(Field);
-    return;
-  }
-  Row += '"';
-  for (const char C : Field) {
-    if (C == '"') Row += '"';  // a quote inside a quoted field is doubled
-    Row += C;
-  }
-  Row += '"';
+  AppendCsvField(Row, Field, TCsvQuoting::Separators);
 }
 
 std::string ResultsRow(const TNocturoState& State, const TCosModule& Module,
@@ -241,28 +217,31 @@ TArrayOfDouble ReadSignalDifferences(const TNocturoState& State, TCosModule& Mod
         .append("] Anomalie")
         .push_back(State.LF);
   };
+  const TPlainNumberReader Reader(State.ThousandSeparator);
   for (std::size_t Row = FirstRow; Row < Lines.size(); ++Row) {
     // A short row lacks its signal or background: the missing text is empty, hence refused.
-    const auto Fields = LeadingFields<kBackgroundField + 1>(Lines[Row]);
+    const std::string_view Line = Lines[Row];
+    const auto Fields = LeadingFields<kBackgroundField + 1>(Line);
     const std::string_view Frame = Fields[kFrameField];
     const std::string_view SignalText = Fields[kSignalField];
     const std::string_view BackgroundText = Fields[kBackgroundField];
-    const auto Signal = DecimalParse(SignalText, State.ThousandSeparator);
-    if (!Signal) LogAnomaly(Frame, " Signal(1)=[", SignalText);
-    const auto Background = DecimalParse(BackgroundText, State.ThousandSeparator);
-    if (!Background) LogAnomaly(Frame, " BackGround(1)=[", BackgroundText);
-    if (Signal && Background) {
-      Differences.push_back(*Signal - *Background);
+    const char* const LineEnd = Line.data() + Line.size();
+    double Signal = 0;
+    double Background = 0;
+    const bool SignalRead = Reader.Read(SignalText, Line.data(), LineEnd, Signal);
+    if (!SignalRead) LogAnomaly(Frame, " Signal(1)=[", SignalText);
+    const bool BackgroundRead = Reader.Read(BackgroundText, Line.data(), LineEnd, Background);
+    if (!BackgroundRead) LogAnomaly(Frame, " BackGround(1)=[", BackgroundText);
+    const bool Kept = SignalRead && BackgroundRead;
+    if (Kept) {
+      Differences.push_back(Signal - Background);
     } else {
       ++Module.CosAnomalyCount;
     }
     if (Figure) {
-      // An unreadable frame number follows the previous row's, so the points stay in file order.
-      const auto FrameNumber = DecimalParse(Frame, State.ThousandSeparator);
-      FigureFrame = FrameNumber ? *FrameNumber : FigureFrame + 1;
-      Figure->Frames.push_back(FigureFrame);
-      Figure->Values.push_back(Signal && Background ? Differences.back()
-                                                    : std::numeric_limits<double>::quiet_NaN());
+      Figure->Frames.push_back(NextFigureFrame(FigureFrame, Frame, State.ThousandSeparator));
+      Figure->Values.push_back(Kept ? Differences.back()
+                                    : std::numeric_limits<double>::quiet_NaN());
     }
   }
   Module.CosValidFrames = Differences.size();
@@ -275,9 +254,18 @@ void SaveDifferences(const TArrayOfDouble& Differences, const TNocturoState& Sta
                      const std::function<void()>& BeforeWrite) {
   std::string Content;
   Content.reserve(Differences.size() * 24 + 64);
-  char Line[64];
-  for (std::size_t I = 0; I < Differences.size(); ++I)
-    Content.append(Line, WriteSideFileLine(Line, I, Differences[I]));
+  // The lines are written into a block on the stack and added a block at a time: one call to
+  // the string's append per line would cost more than writing the line.
+  char Block[4096];
+  char* Out = Block;
+  for (std::size_t I = 0; I < Differences.size(); ++I) {
+    if (Block + sizeof Block - Out < 64) {
+      Content.append(Block, static_cast<std::size_t>(Out - Block));
+      Out = Block;
+    }
+    Out = WriteSideFileLine(Out, I, Differences[I]);
+  }
+  Content.append(Block, static_cast<std::size_t>(Out - Block));
   Content.append(kSideFileLineBreak);
   AppendDecimal(Content, Differences.size());
   Content.append(kSideFileLineBreak);
@@ -303,18 +291,19 @@ TCheckOutcome CheckOccultedSignal(TNocturoState& State, IPlatform& Platform, TCo
   Module.Summary = TCosSummary{};
   const TCosStatistics Statistics =
       ComputeStatistics(ReadSignalDifferences(State, Module), State.MagDrop);
-  Module.Summary = {true,
-                    State.MagDrop,
-                    Module.CosTotalFrames,
-                    Module.CosValidFrames,
-                    Module.CosAnomalyCount,
-                    Statistics.AduMean,
-                    Statistics.AduStdDev,
-                    Statistics.Threshold2Sigma,
-                    Statistics.Threshold3Sigma,
-                    Statistics.AduOcculted,
-                    Statistics.DropSigma,
-                    std::string(Statistics.Conclusion)};
+  if (Module.KeepSummary)
+    Module.Summary = {true,
+                      State.MagDrop,
+                      Module.CosTotalFrames,
+                      Module.CosValidFrames,
+                      Module.CosAnomalyCount,
+                      Statistics.AduMean,
+                      Statistics.AduStdDev,
+                      Statistics.Threshold2Sigma,
+                      Statistics.Threshold3Sigma,
+                      Statistics.AduOcculted,
+                      Statistics.DropSigma,
+                      std::string(Statistics.Conclusion)};
   if (Module.KeepFigure) {
     Module.Figure.MagDrop = State.MagDrop;
     Module.Figure.Mean = Statistics.AduMean;

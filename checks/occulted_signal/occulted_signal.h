@@ -26,6 +26,8 @@ struct TCosModule {
   TCosSummary Summary;
   TCosFigure Figure;
   bool KeepFigure = true;  // off only to measure what keeping the figure costs
+  // Off: the run leaves Summary empty (not Computed) and skips the work only it needs.
+  bool KeepSummary = true;
 
   // Called once the side file's text is ready, before the run writes the side file and the
   // results file, which other runs write too: a caller running several at once keeps those

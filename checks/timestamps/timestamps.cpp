@@ -4,8 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
+#include "checks/timestamps/row_text.h"
+#include "common/figure_frames.h"
 #include "common/line_joiner.h"
 #include "common/nocturo_error.h"
 #include "common/number_forms.h"
@@ -27,13 +28,6 @@ constexpr std::string_view kColumnHeader =
 constexpr std::string_view kSavedLine = "Results saved in file:";
 constexpr std::string_view kNotSavedLine = "Results NOT saved, file error:";
 
-template <typename TInteger>
-std::string DecimalText(TInteger Value) {
-  char Buffer[24];
-  const auto Result = std::to_chars(Buffer, Buffer + sizeof Buffer, Value);
-  return std::string(Buffer, Result.ptr);
-}
-
 // Fields 0 and 1 of a data row: the frame text and the time text, empty when missing.
 struct TRowFields {
   std::string_view Frame;
@@ -41,13 +35,11 @@ struct TRowFields {
 };
 
 TRowFields RowFieldsOf(std::string_view Row) {
-  // A plain scan: the two fields are short and stand at the start of a long row.
-  std::size_t First = 0;
-  while (First < Row.size() && Row[First] != ',') ++First;
-  if (First == Row.size()) return {Row, {}};
-  std::size_t Second = First + 1;
-  while (Second < Row.size() && Row[Second] != ',') ++Second;
-  return {Row.substr(0, First), Row.substr(First + 1, Second - First - 1)};
+  std::size_t Commas[2];
+  const std::size_t Found = FindCommas(Row, 0, 2, Commas);
+  if (Found == 0) return {Row, {}};
+  const std::size_t TimeEnd = Found == 2 ? Commas[1] : Row.size();
+  return {Row.substr(0, Commas[0]), Row.substr(Commas[0] + 1, TimeEnd - Commas[0] - 1)};
 }
 
 std::string_view LabelText(TCtsLabel Label) {
@@ -60,14 +52,6 @@ std::string_view LabelText(TCtsLabel Label) {
       break;
   }
   return {};
-}
-
-// The frame number of a row as the chart places it: a number that cannot be read follows the
-// previous row's, so the points stay in row order.
-double NextFigureFrame(const TNocturoState& State, TCtsRun& Run, std::string_view FrameText) {
-  const auto Frame = DecimalParse(FrameText, State.ThousandSeparator);
-  Run.FigureFrame = Frame ? *Frame : Run.FigureFrame + 1;
-  return Run.FigureFrame;
 }
 
 TCtsFigureLabel FigureLabelOf(TCtsLabel Label) {
@@ -95,122 +79,49 @@ double RowSeconds(std::string_view TimeText, std::size_t LineIndex) {
   }
 }
 
-// One row text, composed in a small buffer and added to the row texts with as few appends as
-// possible: the walk writes one per data row.
-class TRowComposer {
- public:
-  explicit TRowComposer(std::string& Rows) : Rows(Rows), Start(Rows.size()) {}
-
-  TRowComposer& Text(std::string_view Part) {
-    const std::size_t Size = Part.size();
-    if (Size > sizeof Buffer - Used) return Spill(Part);
-    CopySmall(Buffer + Used, Part.data(), Size);
-    Used += Size;
-    return *this;
-  }
-  TRowComposer& Char(char C) {
-    if (Used == sizeof Buffer) Flush();
-    Buffer[Used++] = C;
-    return *this;
-  }
-
-  template <typename TInteger>
-  TRowComposer& Decimal(TInteger Value) {
-    if (sizeof Buffer - Used < 24) Flush();
-    const auto Result = std::to_chars(Buffer + Used, Buffer + sizeof Buffer, Value);
-    Used = static_cast<std::size_t>(Result.ptr - Buffer);
-    return *this;
-  }
-
-  // Every readable time lies within 21 microseconds of a whole millisecond (the Julian date
-  // rounds it to 2^-31 of a day), so the shortest decimal form of its seconds, rounded to four
-  // decimals as FixedNumber rounds it, is that whole millisecond: written from the integer, much
-  // more cheaply. A value farther from a whole millisecond goes to FixedNumber.
-  TRowComposer& Seconds(double Value) {
-    const double Milliseconds = Value * 1000;
-    if (Value >= 0 && Value < 1e9) {
-      const auto Whole = static_cast<long long>(Milliseconds + 0.5);
-      if (std::fabs(Milliseconds - static_cast<double>(Whole)) < 0.03) {
-        const auto Thousandths = static_cast<int>(Whole % 1000);
-        const char Fraction[5] = {'.', static_cast<char>('0' + Thousandths / 100),
-                                  static_cast<char>('0' + Thousandths / 10 % 10),
-                                  static_cast<char>('0' + Thousandths % 10), '0'};
-        return Decimal(Whole / 1000).Text(std::string_view(Fraction, sizeof Fraction));
-      }
-    }
-    return Text(FixedNumber(Value, 4));
-  }
-
-  // Milliseconds with one decimal. Intervals between readable times lie within 0.041 ms of a
-  // whole number, and so do the deviations from a whole exposure; the same shortcut holds.
-  TRowComposer& Tenths(double Value) {
-    if (std::fabs(Value) < 1e15) {
-      const auto Whole = static_cast<long long>(Value + (Value < 0 ? -0.5 : 0.5));
-      if (std::fabs(Value - static_cast<double>(Whole)) < 0.045) {
-        if (std::signbit(Value)) Char('-');
-        return Decimal(Whole < 0 ? -Whole : Whole).Text(".0");
-      }
-    }
-    return Text(FixedNumber(Value, 1));
-  }
-
-  // Ends the row with CR LF and returns its text.
-  std::string_view End() {
-    Text(kCrLf);
-    Flush();
-    const std::size_t Size = Rows.size() - Start - kCrLf.size();
-    return std::string_view(Rows).substr(Start, Size);
-  }
-
- private:
-  // Row parts are short: fixed-size copies the compiler writes inline, overlapping as needed.
-  static void CopySmall(char* Out, const char* In, std::size_t Size) {
-    if (Size >= 8 && Size <= 16) {
-      std::memcpy(Out, In, 8);
-      std::memcpy(Out + Size - 8, In + Size - 8, 8);
-    } else if (Size >= 4 && Size < 8) {
-      std::memcpy(Out, In, 4);
-      std::memcpy(Out + Size - 4, In + Size - 4, 4);
-    } else if (Size < 4) {
-      for (std::size_t I = 0; I < Size; ++I) Out[I] = In[I];
-    } else {
-      std::memcpy(Out, In, Size);
-    }
-  }
-
-  TRowComposer& Spill(std::string_view Part) {
-    Flush();
-    if (Part.size() > sizeof Buffer) {
-      Rows.append(Part);
-    } else {
-      std::memcpy(Buffer, Part.data(), Part.size());
-      Used = Part.size();
-    }
-    return *this;
-  }
-
-  void Flush() {
-    Rows.append(Buffer, Used);
-    Used = 0;
-  }
-
-  std::string& Rows;
-  std::size_t Start;
-  char Buffer[192];
-  std::size_t Used = 0;
-};
-
 // The row that starts the series: frame, time and seconds only.
 std::string_view AddSeriesStart(TCtsRun& Run, const TRowFields& Fields, double Seconds) {
-  TRowComposer Row(Run.CtsRowTexts);
-  Row.Text(Fields.Frame).Char(',').Text(Fields.Time).Char(',').Seconds(Seconds);
-  return Row.End();
+  std::string& Rows = Run.CtsRowTexts;
+  const std::size_t Start = Rows.size();
+  Rows.append(Fields.Frame).append(1, ',').append(Fields.Time).append(1, ',');
+  Rows.append(FixedNumber(Seconds, 4));
+  const std::size_t Size = Rows.size() - Start;
+  Rows.append(kCrLf);
+  return std::string_view(Rows).substr(Start, Size);
 }
 
 std::string_view AddUnreadableRow(TCtsRun& Run, const TRowFields& Fields, std::string_view Note) {
-  TRowComposer Row(Run.CtsRowTexts);
-  Row.Text(Fields.Frame).Char(',').Text(Fields.Time).Text(",,,,").Text(Note);
-  return Row.End();
+  std::string& Rows = Run.CtsRowTexts;
+  const std::size_t Start = Rows.size();
+  Rows.append(Fields.Frame).append(1, ',').append(Fields.Time).append(",,,,").append(Note);
+  const std::size_t Size = Rows.size() - Start;
+  Rows.append(kCrLf);
+  return std::string_view(Rows).substr(Start, Size);
+}
+
+// A row with an interval: frame, time, seconds, interval, deviation and label. Nearly every row
+// is composed by TCtsRowText from whole numbers; a row it cannot take (long texts, numbers off a
+// whole millisecond) has every number written by FixedNumber, which gives the same text.
+std::string_view AddIntervalRow(std::string& Rows, const TRowFields& Fields, double Seconds,
+                                double DeltaTime, double Deviation, TCtsLabel Label) {
+  long long Milliseconds = 0;
+  long long Delta = 0;
+  long long Off = 0;
+  if (Fields.Frame.size() + Fields.Time.size() <= TCtsRowText::kTextRoom &&
+      TCtsRowText::WholeMilliseconds(Seconds, Milliseconds) &&
+      TCtsRowText::WholeTenths(DeltaTime, Delta) && TCtsRowText::WholeTenths(Deviation, Off)) {
+    TCtsRowText Text;
+    Text.Text(Fields.Frame).Char(',').Text(Fields.Time).Char(',').Seconds(Milliseconds);
+    Text.Char(',').Tenths(DeltaTime, Delta).Char(',').Tenths(Deviation, Off).Char(',');
+    return Text.Text(LabelText(Label)).AddTo(Rows);
+  }
+  const std::size_t Start = Rows.size();
+  Rows.append(Fields.Frame).append(1, ',').append(Fields.Time).append(1, ',');
+  Rows.append(FixedNumber(Seconds, 4)).append(1, ',').append(FixedNumber(DeltaTime, 1));
+  Rows.append(1, ',').append(FixedNumber(Deviation, 1)).append(1, ',').append(LabelText(Label));
+  const std::size_t Size = Rows.size() - Start;
+  Rows.append(kCrLf);
+  return std::string_view(Rows).substr(Start, Size);
 }
 
 // Statistics of the intervals and their texts, shared by the results file, its name and the
@@ -245,11 +156,11 @@ TCtsStatistics ComputeStatistics(const TCtsRun& Run, TCtsSummary& Summary) {
           CtsCountText(Run.CtsDroppedCount, Run.CtsStatsFrames)};
 }
 
-// The whole results file, every line ended by CR LF. The row texts are taken over and the lines
-// above them inserted in front: the walk reserved room for them, so the rows move in place.
-std::string BuildResultsContent(const TNocturoState& State, TCtsRun& Run,
-                                const TCtsStatistics& Stats, std::string_view VersionText,
-                                std::string_view CameraName) {
+// The whole results file, every line ended by CR LF, in CtsRowTexts: the lines above the rows
+// are written into the room the walk left in front of them, so that the rows stay where they are.
+std::string_view BuildResultsContent(const TNocturoState& State, TCtsRun& Run,
+                                     const TCtsStatistics& Stats, std::string_view VersionText,
+                                     std::string_view CameraName) {
   std::string Head;
   const auto Line = [&Head](std::initializer_list<std::string_view> Parts) {
     for (const std::string_view Part : Parts) Head.append(Part);
@@ -260,7 +171,7 @@ std::string BuildResultsContent(const TNocturoState& State, TCtsRun& Run,
   Line({Run.CtsCsvLines[0]});
   Line({Run.CtsCsvLines[2]});
   Line({"Camera = ", CameraName});
-  Line({"Exposition = ", DecimalText(State.ExposureMs), " ms"});
+  Line({"Exposition = ", DecimalText(std::int64_t{State.ExposureMs}), " ms"});
   Line({",,Statistics \xCE\x94Time"});
   Line({",,Stats frames number,", DecimalText(Run.CtsStatsFrames)});
   Line({",,Mean,", Stats.MeanText});
@@ -272,9 +183,15 @@ std::string BuildResultsContent(const TNocturoState& State, TCtsRun& Run,
   Line({",,Dropped number,", Stats.DroppedNumberText});
   Line({});
   Line({kColumnHeader});
-  std::string Content = std::move(Run.CtsRowTexts);
-  Content.insert(0, Head);
-  return Content;
+  std::string& Rows = Run.CtsRowTexts;
+  if (Head.size() > Run.CtsRowsFrom) {  // more than the room: the rows move after all
+    Rows.replace(0, Run.CtsRowsFrom, Head);
+    Run.CtsRowsFrom = Head.size();
+    return Rows;
+  }
+  const std::size_t Start = Run.CtsRowsFrom - Head.size();
+  std::copy(Head.begin(), Head.end(), Rows.begin() + static_cast<std::ptrdiff_t>(Start));
+  return std::string_view(Rows).substr(Start);
 }
 
 // The message keeps its usual wording and names the real reason on a last line.
@@ -290,13 +207,11 @@ std::string SaveErrorText(char LF, const std::string& Path, const std::string& R
 // Writes the results file until it succeeds or the user cancels; false after Cancel.
 bool SaveCtsResults(const TNocturoState& State, IPlatform& Platform, const std::string& Path,
                     std::string_view Content) {
-  for (;;) {
-    const auto Error = WriteFileAtomically(Path, Content);
-    if (!Error) return true;
-    if (Platform.AskRetry(SaveErrorText(State.LF, Path, *Error), "File error",
-                          TMessageIcon::Error) == TRetryAnswer::Cancel)
-      return false;
-  }
+  const auto Message = [&](const std::string& Reason) {
+    return SaveErrorText(State.LF, Path, Reason);
+  };
+  return WriteWithRetries(Platform, [&] { return WriteFileAtomically(Path, Content); },
+                          {Message, "File error", TMessageIcon::Error});
 }
 
 std::string BuildReport(const TNocturoState& State, const TCtsRun& Run, const TCtsStatistics& Stats,
@@ -347,13 +262,8 @@ std::string BuildReport(const TNocturoState& State, const TCtsRun& Run, const TC
       .Line({"Anomalie(s) number: ", DecimalText(Run.CtsAnomalyCount)})
       .Line();
   // Every log entry already ends with LF: each becomes one line of the report.
-  std::string_view Log = Run.CtsAnomalyLog;
-  while (!Log.empty()) {
-    const std::size_t End = Log.find(State.LF);
-    Report.Line({Log.substr(0, End)});
-    Log.remove_prefix(End == std::string_view::npos ? Log.size() : End + 1);
-  }
-  Report.Line()
+  Report.LinesOf(Run.CtsAnomalyLog, State.LF)
+      .Line()
       .Line()
       .Line({SavedLine})
       .Line({Path})
@@ -364,16 +274,22 @@ std::string BuildReport(const TNocturoState& State, const TCtsRun& Run, const TC
   return Report.Take();
 }
 
-// Room for the row texts and the results file's lines above them, so that the text is seldom
-// moved while it grows. A row of Tangra's holds a frame number of up to 7 digits and a time of 14
-// characters; with its numbers and label its text stays within 64 characters.
+// Room for the results file's lines above the rows: their fixed texts and numbers, and the
+// header lines they quote (lines 0 and 2, and the camera name from line 7).
+std::size_t HeadRoom(const TCtsRun& Run) {
+  constexpr std::size_t kFixedHead = 1024;
+  std::size_t Room = kFixedHead;
+  for (std::size_t Index = 0; Index < std::min<std::size_t>(8, Run.CtsLineCount); ++Index)
+    Room += Run.CtsCsvLines[Index].size();
+  return Room;
+}
+
+// Room for the row texts after the head room, so that the text is seldom moved while it grows. A
+// row of Tangra's holds a frame number of up to 7 digits and a time of 14 characters; with its
+// numbers and label its text stays within 64 characters.
 std::size_t RowTextsCapacity(const TCtsRun& Run) {
   constexpr std::size_t kRowText = 64;
-  constexpr std::size_t kFixedHead = 1024;
-  std::size_t Capacity = kFixedHead + Run.CtsTotalFrames * kRowText;
-  for (std::size_t Index = 0; Index < std::min<std::size_t>(8, Run.CtsLineCount); ++Index)
-    Capacity += Run.CtsCsvLines[Index].size();
-  return Capacity;
+  return HeadRoom(Run) + Run.CtsTotalFrames * kRowText;
 }
 
 }  // namespace
@@ -388,7 +304,8 @@ TCtsLabel CtsLabelOf(double ExposureMs, double DeltaTime) {
 std::string_view ClassifyFrame(const TNocturoState& State, TCtsRun& Run, std::string_view Row,
                                double PreviousReferenceTime) {
   const TRowFields Fields = RowFieldsOf(Row);
-  const double FigureFrame = Run.Figure ? NextFigureFrame(State, Run, Fields.Frame) : 0;
+  const double FigureFrame =
+      Run.Figure ? NextFigureFrame(Run.FigureFrame, Fields.Frame, State.ThousandSeparator) : 0;
   const double Seconds = TimeToSeconds(Fields.Time);
   if (Seconds == -1) {
     if (Run.Figure) Run.Figure->UnreadableFrames.push_back(FigureFrame);
@@ -413,8 +330,9 @@ std::string_view ClassifyFrame(const TNocturoState& State, TCtsRun& Run, std::st
   const TCtsLabel Label = CtsLabelOf(ExposureMs, DeltaTime);
   if (Label == TCtsLabel::Dropped) {
     ++Run.CtsDroppedCount;
-    Run.CtsDroppedFrames.push_back(
-        {std::string(Fields.Frame), std::string(Fields.Time), DeltaTime});
+    if (Run.KeepDroppedFrames)
+      Run.CtsDroppedFrames.push_back(
+          {std::string(Fields.Frame), std::string(Fields.Time), DeltaTime});
   }
   if (Label == TCtsLabel::Jitter) ++Run.CtsJitterCount;
   ++Run.CtsStatsFrames;
@@ -424,10 +342,7 @@ std::string_view ClassifyFrame(const TNocturoState& State, TCtsRun& Run, std::st
     Run.Figure->Labels.push_back(FigureLabelOf(Label));
   }
 
-  TRowComposer Text(Run.CtsRowTexts);
-  Text.Text(Fields.Frame).Char(',').Text(Fields.Time).Char(',').Seconds(Seconds);
-  Text.Char(',').Tenths(DeltaTime).Char(',').Tenths(Deviation).Char(',').Text(LabelText(Label));
-  return Text.End();
+  return AddIntervalRow(Run.CtsRowTexts, Fields, Seconds, DeltaTime, Deviation, Label);
 }
 
 void WalkCtsSeries(const TNocturoState& State, TCtsRun& Run) {
@@ -438,13 +353,15 @@ void WalkCtsSeries(const TNocturoState& State, TCtsRun& Run) {
   Run.CtsTotalFrames = Run.CtsLineCount - FirstRow;
   Run.CtsDeltaTimes.reserve(Run.CtsTotalFrames - 1);
   Run.CtsRowTexts.reserve(RowTextsCapacity(Run));
+  Run.CtsRowTexts.assign(HeadRoom(Run), ' ');
+  Run.CtsRowsFrom = Run.CtsRowTexts.size();
 
   const TRowFields First = RowFieldsOf(Run.CtsCsvLines[FirstRow]);
   if (Run.Figure) {
     Run.Figure->Frames.reserve(Run.CtsTotalFrames - 1);
     Run.Figure->DeltaMs.reserve(Run.CtsTotalFrames - 1);
     Run.Figure->Labels.reserve(Run.CtsTotalFrames - 1);
-    NextFigureFrame(State, Run, First.Frame);
+    NextFigureFrame(Run.FigureFrame, First.Frame, State.ThousandSeparator);
   }
   const double Seconds = RowSeconds(First.Time, FirstRow);
   if (Seconds == -1) {
@@ -493,9 +410,12 @@ TCheckOutcome CheckTimestamps(TNocturoState& State, IPlatform& Platform) {
 
 TCheckOutcome CheckTimestamps(TNocturoState& State, IPlatform& Platform, TCtsModule& Module) {
   const bool KeepFigure = Module.KeepFigure;
+  const bool KeepSummary = Module.KeepSummary;
   Module = TCtsModule{};
   Module.KeepFigure = KeepFigure;
+  Module.KeepSummary = KeepSummary;
   TCtsRun Run;
+  Run.KeepDroppedFrames = KeepSummary;
   if (KeepFigure) {
     Module.Figure.FileName = FileNameOf(State.CsvFileName);
     Module.Figure.ExposureMs = static_cast<double>(State.ExposureMs);
@@ -507,15 +427,19 @@ TCheckOutcome CheckTimestamps(TNocturoState& State, IPlatform& Platform, TCtsMod
   const std::string VersionText = Platform.VersionText();
 
   WalkCtsSeries(State, Run);
-  const TCtsStatistics Stats = ComputeStatistics(Run, Module.Summary);
-  Module.Summary.Computed = true;
-  Module.Summary.ExposureMs = State.ExposureMs;
-  Module.Summary.TotalFrames = Run.CtsTotalFrames;
-  Module.Summary.StatsFrames = Run.CtsStatsFrames;
-  Module.Summary.JitterCount = Run.CtsJitterCount;
-  Module.Summary.DroppedCount = Run.CtsDroppedCount;
-  Module.Summary.Anomalies = Run.CtsAnomalyCount;
-  Module.Summary.DroppedFrames = std::move(Run.CtsDroppedFrames);
+  TCtsSummary Summary;
+  const TCtsStatistics Stats = ComputeStatistics(Run, Summary);
+  if (KeepSummary) {
+    Summary.Computed = true;
+    Summary.ExposureMs = State.ExposureMs;
+    Summary.TotalFrames = Run.CtsTotalFrames;
+    Summary.StatsFrames = Run.CtsStatsFrames;
+    Summary.JitterCount = Run.CtsJitterCount;
+    Summary.DroppedCount = Run.CtsDroppedCount;
+    Summary.Anomalies = Run.CtsAnomalyCount;
+    Summary.DroppedFrames = std::move(Run.CtsDroppedFrames);
+    Module.Summary = std::move(Summary);
+  }
 
   const std::string Path = BuildCtsResultsPath(State.CsvFileName, VersionText, Stats.JitterText,
                                                Run.CtsJitterCount, Run.CtsDroppedCount);

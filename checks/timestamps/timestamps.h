@@ -28,10 +28,14 @@ struct TCtsRun {
   std::size_t CtsDroppedCount = 0;
   std::size_t CtsAnomalyCount = 0;  // unreadable times after the first data row
   std::string CtsAnomalyLog;        // one entry per unreadable time, each ended by LF
-  std::string CtsRowTexts;          // the results-file text of every data row, each ended by CR LF
-  TCtsFigure* Figure = nullptr;     // the chart series to fill as the rows are walked, if any
-  double FigureFrame = -1;          // frame number of the latest row, as the chart places it
+  // The results-file text of every data row, each ended by CR LF, from CtsRowsFrom on; the walk
+  // leaves room before them for the lines above the rows.
+  std::string CtsRowTexts;
+  std::size_t CtsRowsFrom = 0;
+  TCtsFigure* Figure = nullptr;  // the chart series to fill as the rows are walked, if any
+  double FigureFrame = -1;       // frame number of the latest row, as the chart places it
   std::vector<TCtsDroppedFrame> CtsDroppedFrames;  // the "Dropped" rows, in row order
+  bool KeepDroppedFrames = true;  // off when no summary is kept: CtsDroppedFrames stays empty
 };
 
 // What the timestamp check keeps of its latest run, owned by the window or the runner.
@@ -39,6 +43,8 @@ struct TCtsModule {
   TCtsSummary Summary;
   TCtsFigure Figure;
   bool KeepFigure = true;  // off only to measure what keeping the figure costs
+  // Off: the run leaves Summary empty (not Computed) and skips the work only it needs.
+  bool KeepSummary = true;
 };
 
 // How an interval compares with the exposure.

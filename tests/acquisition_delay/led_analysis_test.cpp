@@ -164,6 +164,45 @@ TEST(DetectPulsesTest, TimesOfTheDroppedPulsesAreReadToo) {
   EXPECT_THROW(AnalyseLed(State, Module, Module.AqdDataLines, 1), TNocturoError);
 }
 
+// A delay read back from its pulse-line text without writing the text: the same value to the
+// bit, or the same refusal, near and at the half tenths, where rounding the value and rounding its
+// shortest decimal form part, for any separator.
+TEST(DelayAsWrittenTest, GivesWhatTheTextReadBackGives) {
+  const double Inf = std::numeric_limits<double>::infinity();
+  std::vector<double> Delays = {0,    -0.0,  0.05,  -0.05,  0.35,  2.25,  -2.25,   12.45,
+                                0.04, -0.04, 8.75,  7.15,   -6.05, 99.95, 0.3,     1e8,
+                                1e9,  -1e12, 1e300, 5e-324, Inf,   -Inf,  0.1 * 3, 1.0 / 3};
+  Delays.push_back(std::numeric_limits<double>::quiet_NaN());
+  std::mt19937_64 Random(5);
+  std::uniform_real_distribution<double> Spread(-200, 200);
+  for (int I = 0; I < 20000; ++I) {
+    Delays.push_back(Spread(Random));
+    // Half tenths and values a few ulps from them.
+    const double Tie = static_cast<double>(static_cast<int>(Random() % 4000) - 2000) / 10 + 0.05;
+    Delays.push_back(Tie);
+    Delays.push_back(std::nextafter(Tie, 1e9));
+    Delays.push_back(std::nextafter(Tie, -1e9));
+  }
+  for (const char* Separator : {"", ".", ",", " ", "5", "-"}) {
+    for (const double Delay : Delays) {
+      std::string Expected;
+      std::string Got;
+      try {
+        Expected =
+            std::to_string(std::bit_cast<std::uint64_t>(DelayAsWrittenByText(Delay, Separator)));
+      } catch (const TNocturoError& Error) {
+        Expected = Error.what();
+      }
+      try {
+        Got = std::to_string(std::bit_cast<std::uint64_t>(DelayAsWritten(Delay, Separator)));
+      } catch (const TNocturoError& Error) {
+        Got = Error.what();
+      }
+      ASSERT_EQ(Got, Expected) << Delay << " with \"" << Separator << "\"";
+    }
+  }
+}
+
 TEST(AttemptThresholdsTest, FirstAsItIsThenTruncatedRetries) {
   const TArrayOfDouble Sorted{-5.5, -0.5, 0.2, 152.6, 200};
   EXPECT_EQ(AttemptThresholds(Sorted, 0, 3, 4), (std::vector<double>{152.6, 154, 202}));

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <random>
 
 #include "common/header_scan.h"
@@ -12,46 +11,23 @@
 namespace nocturo::test {
 
 std::string AqdHeader(const std::vector<std::string>& StartingY) {
-  std::string Text =
-      "Tangra v3.7.0.5\n"
-      "Measurments of " +
-      std::to_string(StartingY.size()) +
-      " objects\n"
-      "D:\\Captures\\leds.adv\n"
-      "Asteroidal Video (ADV2.16), Time: Timestamp Saving During Recording\n"
-      "\n\n"
-      "Reversed Gamma, Colour, Measured Band, Integration, Digital Filter, Signal Method, "
-      "Background Method, Instrumental Delay Corrections, Camera, AAV Integration, First Frame, "
-      "Last Frame, Reversed Camera Response, Video File Format, Acquisition Delay (ms)\n"
-      "1.00,no,Red,no,NoFilter,AperturePhotometry,AverageBackground,Not Required,test-cam,,1,"
-      "2600,,ADV,0.0\n"
-      "\n"
-      "Object, Type, Aperture, Tolerance, FWHM, Measured, StartingX, StartingY, Fixed\n";
-  for (std::size_t Object = 1; Object <= 4; ++Object) {
-    if (Object <= StartingY.size())
-      Text += std::to_string(Object) +
-              (Object == 1 ? ",OccultedStar,3.09,4.78,2.33,yes,141.7,"
-                           : ",GuidingStar,3.09,,2.32,yes,105.9,") +
-              StartingY[Object - 1] + ",no\n";
-    else
-      Text += "\n";
+  TTangraHeader Header;
+  Header.Video = "D:\\Captures\\leds.adv";
+  Header.Camera = std::string(kCamera);
+  Header.LastFrame = "2600";
+  for (const std::string& Y : StartingY) {
+    TTangraObject Led;
+    if (!Header.Objects.empty()) {
+      Led.Type = "GuidingStar";
+      Led.Tolerance.clear();
+      Led.Fwhm = "2.32";
+      Led.StartingX = "105.9";
+    }
+    Led.StartingY = Y;
+    Header.Objects.push_back(Led);
   }
-  Text += "\n\n";
-  Text += "FrameNo,Time (UT)";
-  for (std::size_t Object = 1; Object <= StartingY.size(); ++Object)
-    Text += ",Signal (" + std::to_string(Object) + "), Background (" + std::to_string(Object) + ")";
-  Text += "\n";
-  return Text;
-}
-
-std::string TangraTime(std::int64_t Milliseconds) {
-  Milliseconds %= 86400000;
-  char Buffer[32];
-  std::snprintf(Buffer, sizeof Buffer, "[%02d:%02d:%02d.%03d]",
-                static_cast<int>(Milliseconds / 3600000),
-                static_cast<int>(Milliseconds / 60000 % 60),
-                static_cast<int>(Milliseconds / 1000 % 60), static_cast<int>(Milliseconds % 1000));
-  return Buffer;
+  Header.ObjectLines = 4;
+  return TangraHeader(Header);
 }
 
 namespace {

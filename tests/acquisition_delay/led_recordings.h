@@ -8,6 +8,7 @@
 
 #include "checks/acquisition_delay/acquisition_delay.h"
 #include "common/state.h"
+#include "tests/support/tangra_export.h"
 
 namespace nocturo::test {
 
@@ -19,9 +20,6 @@ inline constexpr std::string_view kCamera = "test-cam";
 // The 17 header lines of a Tangra export of StartingY.size() objects (1 to 4), each object line
 // in the decimal-point form with that StartingY text; the column-header line last.
 std::string AqdHeader(const std::vector<std::string>& StartingY);
-
-// A time of day in Tangra's "[HH:mm:ss.fff]" form.
-std::string TangraTime(std::int64_t Milliseconds);
 
 struct TLed {
   double DelayMs = 10;  // how far the timestamps lag the true time

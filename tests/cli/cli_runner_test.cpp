@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "tests/support/test_support.h"
@@ -52,6 +54,65 @@ TEST_F(NocturoCli, RefusesWrongUsageWithStatus2) {
     EXPECT_EQ(Result.Exit, kExitUsage) << testing::PrintToString(Arguments);
     EXPECT_TRUE(Result.Out.empty());
     EXPECT_FALSE(Result.Err.empty());
+  }
+}
+
+// The first line of a usage error names what is wrong; a misspelt option is told before the
+// parameter it leaves missing.
+TEST_F(NocturoCli, UsageErrorsNameTheOptionConcerned) {
+  const struct {
+    std::vector<std::string> Arguments;
+    std::string Named;
+  } Cases[] = {
+      {{"bogus", "run.csv"}, "bogus"},
+      {{"timestamps", "--leds", "1", "run.csv"}, "--leds"},
+      {{"timestamps", "run.csv"}, "--exposure"},
+      {{"timestamps", "--exposure"}, "--exposure"},
+      {{"timestamps", "--exposure", "40"}, "FILE"},
+      {{"info", "--json", "run.csv"}, "--json"},
+      {{"info", "run.csv", "more"}, "more"},
+      {{"timestamps", "--exposure", "40", "--json=yes", "run.csv"}, "json"},
+      {{"timestamps", "--exposure", "40", "--jobs", "two", "run.csv"}, "--jobs"},
+      {{"timestamps", "--exposure", "40", "--chart-size", "1600", "run.csv"}, "--chart-size"},
+      {{"acquisition-delay", "--leds", "2", "run.csv"}, "--leds"},
+      {{"timestamps", "--exposure", "40", "-x.csv"}, "-x.csv"},
+  };
+  for (const auto& Case : Cases) {
+    const TCliRun Result = RunCli(Case.Arguments);
+    EXPECT_EQ(Result.Exit, kExitUsage) << testing::PrintToString(Case.Arguments);
+    const std::string FirstLine = Result.Err.substr(0, Result.Err.find('\n'));
+    EXPECT_TRUE(FirstLine.starts_with("nocturo-cli: ")) << FirstLine;
+    EXPECT_NE(FirstLine.find(Case.Named), std::string::npos) << FirstLine;
+    EXPECT_NE(Result.Err.find("\n\nUsage:\n"), std::string::npos);
+  }
+}
+
+// Options go anywhere before "--", which ends them wherever it stands; a FILE may be named like a
+// check or an option, and an option given twice takes its later value.
+TEST_F(NocturoCli, ReadsFilesAndOptionsInAnyOrder) {
+  for (const char* Name : {"--json", "-x.csv", "info", "timestamps"})
+    Folder.Write(Name, kOneObject);
+  const struct {
+    std::vector<std::string> Arguments;
+    std::vector<std::string> Files;  // the runs, in order
+  } Cases[] = {
+      {{"timestamps", "--json", "--exposure", "40", "run.csv", "--", "--json", "-x.csv", "--"},
+       {"run.csv", "--json", "-x.csv", "--"}},
+      {{"timestamps", "--exposure", "40", "--json", "--", "run.csv", "info"}, {"run.csv", "info"}},
+      {{"timestamps", "timestamps", "--exposure", "4o", "info", "--json", "--exposure=40"},
+       {"timestamps", "info"}},
+  };
+  for (const auto& Case : Cases) {
+    const TCliRun Result = RunCli(Case.Arguments);
+    std::istringstream Lines(Result.Out);
+    std::vector<std::string> Files;
+    for (std::string Line; std::getline(Lines, Line);) {
+      const nlohmann::json Record = nlohmann::json::parse(Line);
+      Files.push_back(std::filesystem::path(Record["file"].get<std::string>()).filename().string());
+      // No file is named "--": its run fails, and every other one ends with its report.
+      EXPECT_EQ(Record["exit_status"], Files.back() == "--" ? kExitFailed : kExitOk) << Line;
+    }
+    EXPECT_EQ(Files, Case.Files) << testing::PrintToString(Case.Arguments) << Result.Err;
   }
 }
 

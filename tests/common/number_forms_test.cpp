@@ -188,5 +188,16 @@ TEST(GroupedNumber, GroupsTheRoundedIntegerDigits) {
         << Case.Value;
 }
 
+TEST(DecimalText, WritesEveryWholeNumberUngroupedWithItsSign) {
+  EXPECT_EQ(DecimalText(std::uint64_t{0}), "0");
+  EXPECT_EQ(DecimalText(std::uint64_t{1234567}), "1234567");
+  EXPECT_EQ(DecimalText(std::numeric_limits<std::uint64_t>::max()), "18446744073709551615");
+  EXPECT_EQ(DecimalText(std::int64_t{-40}), "-40");
+  EXPECT_EQ(DecimalText(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808");
+  std::string Text = "n=";
+  AppendDecimal(Text, 1200);
+  EXPECT_EQ(Text, "n=1200");
+}
+
 }  // namespace
 }  // namespace nocturo

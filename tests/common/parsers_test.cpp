@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <random>
@@ -80,6 +82,65 @@ TEST(DecimalParse, ReadsPlainNumbersToTheNearestDouble) {
     ASSERT_TRUE(Value.has_value()) << Text;
     ASSERT_EQ(*Value, Expected) << Text;
   }
+}
+
+// The plain-number reader gives DecimalParse's value to the bit, or refuses what it refuses, for
+// texts made of the pieces of plain numbers and of others, with every kind of separator. Each
+// text stands at the start, inside and at the end of a row, where the word reading loads the
+// bytes after the text, or before it.
+TEST(TPlainNumberReader, ReadsWhatDecimalParseReads) {
+  const std::string Pieces[] = {"0",
+                                "7",
+                                "123",
+                                "44000",
+                                "-",
+                                ".",
+                                "5",
+                                "e3",
+                                " ",
+                                "x",
+                                "nan",
+                                "12345678",
+                                "123456789012345",
+                                "1234567890123456",
+                                "0.25",
+                                "-0"};
+  std::mt19937 Random(11);
+  for (const char* Separator : {"", " ", "5", ".", "-", ",", "\xC2\xA0"}) {
+    const TPlainNumberReader Reader(Separator);
+    for (int Case = 0; Case < 3000; ++Case) {
+      std::string Text;
+      for (int Part = 1 + static_cast<int>(Random() % 3); Part > 0; --Part)
+        Text += Pieces[Random() % std::size(Pieces)];
+      const auto Expected = DecimalParse(Text, Separator);
+      for (const std::string_view Before : {"", "1,[t],"}) {
+        const std::string Alone = std::string(Before) + Text;
+        for (const std::string& Row : {Alone, Alone + ",44000"}) {
+          const std::string_view Field = std::string_view(Row).substr(Before.size(), Text.size());
+          double Value = 0;
+          ASSERT_EQ(Reader.Read(Field, Row.data(), Row.data() + Row.size(), Value),
+                    Expected.has_value())
+              << Text << " with \"" << Separator << "\"";
+          if (Expected) {
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(Value), std::bit_cast<std::uint64_t>(*Expected))
+                << Text << " with \"" << Separator << "\"";
+          }
+        }
+      }
+    }
+  }
+  // The word reading on its own: up to eight digits, any other byte refused.
+  std::uint64_t Number = 0;
+  std::uint64_t Word = 0;
+  std::memcpy(&Word, "12345678", 8);
+  EXPECT_TRUE(TPlainNumberReader::ReadEightDigits(Word, 8, Number));
+  EXPECT_EQ(Number, 12345678u);
+  EXPECT_TRUE(TPlainNumberReader::ReadEightDigits(Word, 3, Number));
+  EXPECT_EQ(Number, 123u);
+  std::memcpy(&Word, "12:45678", 8);
+  EXPECT_FALSE(TPlainNumberReader::ReadEightDigits(Word, 3, Number));
+  EXPECT_TRUE(TPlainNumberReader::ReadEightDigits(Word, 2, Number));
+  EXPECT_EQ(Number, 12u);
 }
 
 TEST(DecimalParse, ReadsNotANumberInAnyCase) {

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <random>
 
 #include "common/nocturo_error.h"
 #include "tests/support/test_support.h"
@@ -173,6 +174,31 @@ TEST(CutFields, KeepsEmptyFieldsAndTheOneAfterATrailingComma) {
   EXPECT_EQ(FieldAt("a,,b,", 3), "");
   EXPECT_EQ(FieldAt("a,,b,", 4), "");
   EXPECT_EQ(CountFields("a,,b,"), 4u);
+}
+
+// The block reader finds what the byte-by-byte one finds: lines shorter and longer than a block,
+// commas at the ends of blocks and of the line, any first comma and count.
+TEST(FindCommas, FindsWhatTheByteByByteScanFinds) {
+  std::mt19937 Random(7);
+  for (int Case = 0; Case < 4000; ++Case) {
+    std::string Line(Random() % 140, 'x');
+    const unsigned Density = 1 + Random() % 8;  // about one comma in Density bytes
+    for (char& C : Line)
+      if (Random() % Density == 0) C = ',';
+    const std::size_t From = Random() % 6;
+    const std::size_t Count = 1 + Random() % 9;
+    std::size_t Fast[9] = {};
+    std::size_t Plain[9] = {};
+    const std::size_t Found = FindCommas(Line, From, Count, Fast);
+    ASSERT_EQ(Found, FindCommasByByte(Line, From, Count, Plain)) << Line << " " << From;
+    for (std::size_t I = 0; I < Found; ++I) ASSERT_EQ(Fast[I], Plain[I]) << Line << " " << From;
+  }
+  std::size_t Commas[3];
+  EXPECT_EQ(FindCommas("0123456789abcde,", 0, 3, Commas), 1u);
+  EXPECT_EQ(Commas[0], 15u);
+  EXPECT_EQ(FindCommas(",0123456789abcdef,,", 1, 3, Commas), 2u);
+  EXPECT_EQ(Commas[0], 17u);
+  EXPECT_EQ(Commas[1], 18u);
 }
 
 }  // namespace

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/tangra_export.h"
+
 namespace nocturo::test {
 
 namespace {
-
-constexpr const char* kLineBreak = "\r\n";  // Tangra on Windows writes CR LF
 
 // A fixed pseudo-random sequence in integers only, so every machine makes the same files.
 class TSequence {
@@ -34,14 +34,7 @@ class TSequence {
 
 // "[HH:mm:ss.fff]" of a time of day in microseconds, cut to the millisecond.
 std::string TimeText(std::int64_t Microseconds) {
-  const std::int64_t Ms = Microseconds / 1000;
-  const auto Two = [](std::int64_t Value) {
-    return std::string(Value < 10 ? "0" : "") + std::to_string(Value);
-  };
-  std::string Fraction = std::to_string(Ms % 1000);
-  Fraction.insert(0, 3 - Fraction.size(), '0');
-  return "[" + Two(Ms / 3'600'000) + ":" + Two(Ms / 60'000 % 60) + ":" + Two(Ms / 1000 % 60) + "." +
-         Fraction + "]";
+  return TangraTime(Microseconds / 1000);
 }
 
 constexpr std::int64_t Clock(int Hours, int Minutes, int Seconds, int Ms) {
@@ -59,38 +52,27 @@ struct TRow {
 
 std::string TangraFile(const std::string& Video, const std::vector<TObject>& Objects,
                        const std::vector<TRow>& Rows) {
-  std::vector<std::string> Lines = {
-      "Tangra v3.7.0.5",
-      "Measurments of " + std::to_string(Objects.size()) + " objects",
-      Video,
-      "Asteroidal Video (ADV2.16), Time: Timestamp Saving During Recording",
-      "",
-      "",
-      "Reversed Gamma, Colour, Measured Band, Integration, Digital Filter, Signal Method, "
-      "Background Method, Instrumental Delay Corrections, Camera, AAV Integration, First Frame, "
-      "Last Frame, Reversed Camera Response, Video File Format, Acquisition Delay (ms)",
-      "1.00,no,Red,no,NoFilter,AperturePhotometry,AverageBackground,Not Required,asi462mm,," +
-          Rows.front().FrameNo + "," + Rows.back().FrameNo + ",,ADV,0.0",
-      "",
-      "Object, Type, Aperture, Tolerance, FWHM, Measured, StartingX, StartingY, Fixed"};
-  std::string Columns = "FrameNo,Time (UT)";
-  for (std::size_t I = 0; I < Objects.size(); ++I) {
-    const std::string K = std::to_string(I + 1);
-    Lines.push_back(K + "," + Objects[I].Type + ",3.09," + (I == 0 ? "4.78" : "") + ",2.33,yes," +
-                    Objects[I].StartingX + "," + Objects[I].StartingY + ",no");
-    Columns += ",Signal (" + K + "), Background (" + K + ")";
+  TTangraHeader Header;
+  for (const TObject& Object : Objects) {
+    TTangraObject Star;
+    Star.Type = Object.Type;
+    if (!Header.Objects.empty()) Star.Tolerance.clear();  // given for the first object only
+    Star.StartingX = Object.StartingX;
+    Star.StartingY = Object.StartingY;
+    Header.Objects.push_back(Star);
   }
-  Lines.push_back("");
-  Lines.push_back("");
-  Lines.push_back(Columns);
+  Header.Video = Video;
+  Header.Camera = "asi462mm";
+  Header.FirstFrame = Rows.front().FrameNo;
+  Header.LastFrame = Rows.back().FrameNo;
+  Header.LineBreak = "\r\n";  // Tangra on Windows writes CR LF
+  std::vector<std::string> Lines;
   for (const TRow& Row : Rows) {
     std::string Line = Row.FrameNo + "," + Row.Time;
     for (const std::string& Value : Row.Values) Line += "," + Value;
     Lines.push_back(Line);
   }
-  std::string Text;
-  for (const std::string& Line : Lines) Text += Line + kLineBreak;
-  return Text;
+  return TangraExport(Header, Lines);
 }
 
 // Signal and background fields of one object whose background-subtracted brightness is Value.

@@ -3,14 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/tangra_export.h"
+
 namespace nocturo::test {
 
 // A Tangra "TextValue - [HH:mm:ss.fff] Excel Friendly" export measuring Objects objects (1 to 4),
 // object k standing at image line 100 k, followed by the given data rows.
 std::string TangraExport(int Objects, const std::vector<std::string>& Rows);
-
-// A time of day in Tangra's "[HH:mm:ss.fff]" form.
-std::string TangraTime(long Milliseconds);
 
 // Frames rows of a steady star measured as object 1, 40 ms apart.
 std::string SteadyStarExport(int Frames);

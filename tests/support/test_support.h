@@ -7,23 +7,22 @@
 #include <vector>
 
 #include "common/platform.h"
+#include "tests/support/tangra_export.h"
 
 namespace nocturo::test {
 
-// The header of a one-object Tangra export, camera "cam" on line 7, "Object" on line 9, the
-// column-header line on line 12; data rows follow it.
-inline constexpr std::string_view kOneObjectHeader =
-    "Tangra v3.7.0.5\n"
-    "Measurments of 1 objects\n"
-    "D:\\obs\\run.adv\n"
-    "\n\n\n"
-    "Reversed Gamma, Colour\n"
-    "1.00,no,Red,no,NoFilter,AperturePhotometry,AverageBackground,Not Required,cam,,7\n"
-    "\n"
-    "Object, Type, Aperture\n"
-    "1,OccultedStar,3.09\n"
-    "\n"
-    "FrameNo,Time (UT),Signal (1), Background (1)\n";
+// The shortened header of a one-object Tangra export, camera "cam" on line 7, "Object" on line 9,
+// the column-header line on line 12; data rows follow it.
+inline const std::string kOneObjectHeader = [] {
+  TTangraHeader Header;
+  Header.Video = "D:\\obs\\run.adv";
+  Header.Camera = "cam";
+  Header.FirstFrame = "7";
+  Header.Objects.resize(1);
+  Header.BlankLines = 1;
+  Header.Shortened = true;
+  return TangraHeader(Header);
+}();
 
 // A platform that records everything the checks ask of it. AskRetry answers from a queue of
 // answers and Cancel once the queue is empty.

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
+#include <random>
 
+#include "checks/timestamps/row_text.h"
 #include "common/header_scan.h"
 #include "common/nocturo_error.h"
 #include "common/number_forms.h"
@@ -144,6 +146,48 @@ TEST(ClassifyFrame, WritesTheNumbersAsTheGeneralFormDoes) {
     ASSERT_EQ(Run.CtsRowTexts, Expected + "\r\n");
     ASSERT_EQ(Run.CtsReferenceTime, Seconds) << Time;
     ASSERT_EQ(Run.CtsDeltaTimes, TArrayOfDouble{DeltaTime}) << Time;
+  }
+}
+
+// The row composer writes a number from a whole one only where FixedNumber writes the same text:
+// seconds a little off a whole millisecond, intervals and deviations a little off a whole
+// number, of either sign and of any size, negative zero included.
+TEST(TCtsRowText, WritesWholeNumbersAsFixedNumberDoes) {
+  const auto Text = [](auto Write) {
+    TCtsRowText Row;
+    Write(Row);
+    std::string Rows;
+    return std::string(Row.AddTo(Rows));
+  };
+  std::mt19937_64 Random(17);
+  std::uniform_real_distribution<double> Off(-0.06, 0.06);
+  std::size_t Written = 0;
+  for (int Case = 0; Case < 200000; ++Case) {
+    const auto Whole = static_cast<double>(Random() % 86400000);
+    const double Seconds = (Whole + Off(Random)) / 1000;
+    long long Milliseconds = 0;
+    if (TCtsRowText::WholeMilliseconds(Seconds, Milliseconds)) {
+      ++Written;
+      ASSERT_EQ(Text([&](TCtsRowText& Row) { Row.Seconds(Milliseconds); }), FixedNumber(Seconds, 4))
+          << Seconds;
+    }
+    const double Scale = Case % 3 == 0 ? 1 : Case % 3 == 1 ? 1e-5 : 1e-12;
+    const double Value = (Whole - 43200000) * Scale + Off(Random);
+    for (const double Tenths : {Value, -Value}) {
+      long long Magnitude = 0;
+      if (TCtsRowText::WholeTenths(Tenths, Magnitude)) {
+        ASSERT_EQ(Text([&](TCtsRowText& Row) { Row.Tenths(Tenths, Magnitude); }),
+                  FixedNumber(Tenths, 1))
+            << Tenths;
+      }
+    }
+  }
+  EXPECT_GT(Written, 100000u);  // the shortcut is taken, not only refused
+  for (const double Tenths : {0.0, -0.0, -0.02, 0.044, -44.956, 1e14 + 1}) {
+    long long Magnitude = 0;
+    ASSERT_TRUE(TCtsRowText::WholeTenths(Tenths, Magnitude)) << Tenths;
+    EXPECT_EQ(Text([&](TCtsRowText& Row) { Row.Tenths(Tenths, Magnitude); }),
+              FixedNumber(Tenths, 1));
   }
 }
 

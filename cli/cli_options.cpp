@@ -1,0 +1,292 @@
+#include "cli/cli_options.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <string_view>
+
+#include "cli/output_guard.h"
+#include "common/parsers.h"
+#include "common/state.h"
+
+namespace nocturo {
+
+namespace {
+
+// The options of one subcommand as CLI11 holds them; the values are read from the raw results,
+// which keep an empty text as given.
+struct TCommand {
+  CLI::App* App = nullptr;
+  const TCheckDescriptor* Check = nullptr;  // none for info
+  CLI::Option* Parameter = nullptr;
+  CLI::Option* Separator = nullptr;
+  CLI::Option* Jobs = nullptr;
+  CLI::Option* Json = nullptr;
+  CLI::Option* Summary = nullptr;
+  CLI::Option* Chart = nullptr;
+  CLI::Option* ChartSize = nullptr;
+  CLI::Option* Files = nullptr;
+};
+
+// The value an option was last given (an option given twice takes the later value).
+std::optional<std::string> ValueOf(const CLI::Option* Option) {
+  if (Option == nullptr || Option->count() == 0) return std::nullopt;
+  return Option->results().back();
+}
+
+std::string_view ParameterValueName(const TCheckDescriptor& Check) {
+  return Check.Parameter == TParameterKind::LedCount ? "N" : "TEXT";
+}
+
+CLI::Option* AddValueOption(CLI::App& Command, std::string_view Name, std::string_view ValueName) {
+  return Command.add_option(std::string(Name))
+      ->type_name(std::string(ValueName))
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+}
+
+// One or more arguments.
+CLI::Option* AddFiles(CLI::App& Command, const std::string& Name) {
+  return Command.add_option(Name)->expected(1, -1)->allow_extra_args();
+}
+
+void DeclareCheck(CLI::App& Top, const TCheckDescriptor& Check, TCommand& Command) {
+  Command.Check = &Check;
+  CLI::App& App = *(Command.App = Top.add_subcommand(std::string(Check.Command)));
+  Command.Parameter = AddValueOption(App, Check.ParameterOption, ParameterValueName(Check));
+  Command.Parameter->required();
+  Command.Separator = AddValueOption(App, "--thousands-separator", "SEP");
+  Command.Jobs = AddValueOption(App, "--jobs", "N");
+  Command.Json = App.add_flag("--json")->disable_flag_override();
+  Command.Summary = AddValueOption(App, "--summary", "CSV");
+  Command.Chart = AddValueOption(App, "--chart", "PATH");
+  Command.ChartSize = AddValueOption(App, "--chart-size", "WIDTHxHEIGHT");
+  Command.Files = AddFiles(App, "FILE")->required();
+  // CLI11 ends a subcommand at "--" once its positionals have all they need; a second one that
+  // FILE always fills first keeps "--" meaning "every later argument is a FILE" after a FILE too.
+  AddFiles(App, "MORE-FILES")->group("");
+}
+
+void DeclareInfo(CLI::App& Top, TCommand& Command) {
+  CLI::App& App = *(Command.App = Top.add_subcommand("info"));
+  Command.Separator = AddValueOption(App, "--thousands-separator", "SEP");
+  Command.Files = App.add_option("FILE")->required();
+}
+
+// The grammar: one subcommand per check and info, --help and --version.
+class TCommandLine {
+ public:
+  TCommandLine() {
+    App.name("nocturo-cli");
+    App.set_help_flag("-h,--help");
+    App.set_version_flag("--version", std::string(kVersionText));
+    // At most one: a FILE named like a check stays a FILE.
+    App.require_subcommand(0, 1);
+    for (const TCheckDescriptor& Check : AllChecks())
+      DeclareCheck(App, Check, Commands.emplace_back());
+    DeclareInfo(App, Commands.emplace_back());
+    // CLI11 gives every subcommand its own help flag; the runner's help is the program's.
+    for (const TCommand& Command : Commands) Command.App->set_help_flag();
+  }
+
+  CLI::App App;
+  std::vector<TCommand> Commands;
+};
+
+// CLI11's message, except that arguments left over are told first: a misspelt option also leaves
+// the check's parameter missing, and the misspelling is what the user must see.
+std::string UsageErrorText(const CLI::App& App, const CLI::ParseError& Error,
+                           const std::vector<std::string>& Arguments) {
+  if (App.get_subcommands().empty() && !Arguments.front().starts_with('-'))
+    return "unknown check \"" + Arguments.front() + "\"";
+  std::vector<std::string> Left = App.remaining(true);
+  std::erase(Left, "--");  // the end of the options, kept by CLI11 among the arguments left over
+  if (Left.empty()) return Error.what();
+  // CLI11 reads "-x" as a short option, which the runner has none of.
+  const bool Dashed = std::any_of(Left.begin(), Left.end(), [](const std::string& Argument) {
+    return Argument.size() > 1 && Argument[0] == '-' && Argument[1] != '-';
+  });
+  std::reverse(Left.begin(), Left.end());  // CLI11's message names them from the back
+  return CLI::ExtrasError(Left).what() +
+         std::string(Dashed ? " (a FILE that begins with '-' goes after \"--\")" : "");
+}
+
+std::optional<int> WholeNumber(std::string_view Text) {
+  int Value = 0;
+  const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
+  if (Error != std::errc() || End != Text.data() + Text.size() || Value < 0) return std::nullopt;
+  return Value;
+}
+
+// A separator the numbers can be read with: one well-formed UTF-8 character that cannot be part
+// of a number (a digit, a sign, an exponent or the decimal point would be read into the values or
+// cut them) and is no control character (a line break would cut the results rows).
+bool IsUsableSeparator(std::string_view Separator) {
+  if (Separator.empty()) return true;
+  if (!IsOneUtf8Character(Separator)) return false;
+  const auto First = static_cast<unsigned char>(Separator[0]);
+  if (First < 0x20 || First == 0x7F || std::isdigit(First)) return false;
+  if (Separator.find_first_of("+-eE.") != std::string_view::npos) return false;
+  // U+0080 to U+009F, the second set of control characters.
+  const bool C1 = First == 0xC2 && static_cast<unsigned char>(Separator[1]) <= 0x9F;
+  return !C1;
+}
+
+void ReadBatchOptions(const TCommand& Command, TCliRequest& Request) {
+  Request.Json = Command.Json->count() > 0;
+  Request.SummaryPath = ValueOf(Command.Summary);
+  Request.ChartPath = ValueOf(Command.Chart);
+  if (const auto Jobs = ValueOf(Command.Jobs)) {
+    const auto Count = WholeNumber(*Jobs);
+    if (!Count) throw TUsageError("--jobs takes a whole number of parallel runs (0: one per CPU)");
+    Request.Jobs = static_cast<unsigned>(*Count);
+  }
+  if (const auto Size = ValueOf(Command.ChartSize)) {
+    const auto Chart = ParseChartSize(*Size);
+    if (!Chart)
+      throw TUsageError("--chart-size takes WIDTHxHEIGHT in pixels, each 1 to " +
+                        std::to_string(kLargestChartSide) + " (e.g. 1600x900)");
+    Request.ChartSize = *Chart;
+  }
+}
+
+TCliRequest RequestFor(TCliAction Action) {
+  TCliRequest Request;
+  Request.Action = Action;
+  return Request;
+}
+
+TCliRequest ReadRequest(const TCommand& Command) {
+  TCliRequest Request = RequestFor(Command.Check ? TCliAction::RunCheck : TCliAction::Info);
+  Request.Check = Command.Check;
+  Request.Separator = ValueOf(Command.Separator);
+  Request.Files = Command.Files->results();
+  if (Command.Check) {
+    Request.Parameter = ValueOf(Command.Parameter).value_or("");
+    ReadBatchOptions(Command, Request);
+  }
+  return Request;
+}
+
+// The summary and the chart are the runner's own outputs: neither may replace an input, a
+// results or side file the runs write, or each other.
+void RefuseOutputsOverRunFiles(const TCliRequest& Request) {
+  if (!Request.SummaryPath && !Request.ChartPath) return;
+  std::vector<std::string> Taken;
+  for (const std::string& File : Request.Files) {
+    Taken.push_back(File);
+    for (std::string& Written : Request.Check->FilesWrittenBeforeRun(AbsolutePath(File)))
+      Taken.push_back(std::move(Written));
+  }
+  if (Request.SummaryPath && IsSameFileAsAny(*Request.SummaryPath, Taken))
+    throw TUsageError(OverwriteRefusal("--summary", *Request.SummaryPath));
+  if (Request.SummaryPath) Taken.push_back(*Request.SummaryPath);
+  if (Request.ChartPath && IsSameFileAsAny(*Request.ChartPath, Taken))
+    throw TUsageError(OverwriteRefusal("--chart", *Request.ChartPath));
+}
+
+// What CLI11 cannot tell: the LED count, the separator, one FILE for a chart and the outputs.
+void CheckRequest(const TCliRequest& Request) {
+  const TCheckDescriptor* Check = Request.Check;
+  if (Check && Check->Parameter == TParameterKind::LedCount && Request.Parameter != "1" &&
+      Request.Parameter != "3")
+    throw TUsageError(std::string(Check->ParameterOption) + " takes 1 or 3");
+  if (Request.Separator && !IsUsableSeparator(*Request.Separator))
+    throw TUsageError(
+        "--thousands-separator takes one character that cannot be part of a number (not a "
+        "digit, '+', '-', 'e', 'E' or '.') nor a control character, or the empty text");
+  if (Request.ChartPath && Request.Files.size() > 1)
+    throw TUsageError("--chart draws the run of one FILE; run the files one by one for charts");
+  if (Check) RefuseOutputsOverRunFiles(Request);
+}
+
+// The options' texts start after this column, and so do the synopses' [OPTION].
+constexpr std::size_t kOptionColumn = 18;
+
+std::string Padded(std::string Text, std::size_t Width) {
+  if (Text.size() < Width) Text.resize(Width, ' ');
+  return Text;
+}
+
+std::string ParameterSynopsis(const TCheckDescriptor& Check) {
+  return std::string(Check.ParameterOption) + " " + std::string(ParameterValueName(Check));
+}
+
+// "  nocturo-cli CHECK OPTION VALUE [OPTION]... FILE..." for every check, in aligned columns.
+std::string CheckSynopses() {
+  std::size_t CommandWidth = 0, ParameterWidth = kOptionColumn;
+  for (const TCheckDescriptor& Check : AllChecks()) {
+    CommandWidth = std::max(CommandWidth, Check.Command.size() + 1);
+    ParameterWidth = std::max(ParameterWidth, ParameterSynopsis(Check).size() + 1);
+  }
+  std::string Text;
+  for (const TCheckDescriptor& Check : AllChecks())
+    Text += "  nocturo-cli " + Padded(std::string(Check.Command), CommandWidth) +
+            Padded(ParameterSynopsis(Check), ParameterWidth) + "[OPTION]... FILE...\n";
+  return Text;
+}
+
+// The checks' parameter options with what they take.
+std::string ParameterOptions() {
+  std::string Text;
+  for (const TCheckDescriptor& Check : AllChecks())
+    Text += "  " + Padded(ParameterSynopsis(Check), kOptionColumn) +
+            std::string(Check.ParameterUsage) + '\n';
+  return Text;
+}
+
+}  // namespace
+
+TCliRequest ParseCliArguments(const std::vector<std::string>& Arguments) {
+  TCommandLine Line;
+  try {
+    Line.App.parse(std::vector<std::string>(Arguments.rbegin(), Arguments.rend()));
+  } catch (const CLI::CallForHelp&) {
+    return RequestFor(TCliAction::Help);
+  } catch (const CLI::CallForVersion&) {
+    return RequestFor(TCliAction::Version);
+  } catch (const CLI::ParseError& Error) {
+    throw TUsageError(UsageErrorText(Line.App, Error, Arguments));
+  }
+  const auto Given = std::find_if(Line.Commands.begin(), Line.Commands.end(),
+                                  [](const TCommand& Command) { return Command.App->parsed(); });
+  if (Given == Line.Commands.end()) throw TUsageError("missing the check or info");
+  TCliRequest Request = ReadRequest(*Given);
+  CheckRequest(Request);
+  return Request;
+}
+
+std::string CliUsage() {
+  return "Usage:\n" + CheckSynopses() +
+         "  nocturo-cli info [--thousands-separator SEP] FILE\n"
+         "  nocturo-cli --help | --version\n"
+         "\n"
+         "Runs one check of Tangra CSV exports (\"TextValue - [HH:mm:ss.fff] Excel Friendly\"),\n"
+         "prints its report and writes its results file beside each FILE, as the window does.\n"
+         "With several FILEs each report is preceded by a line \"==> FILE <==\" and followed by\n"
+         "an empty line; one file's failure does not stop the others.\n"
+         "\n" +
+         ParameterOptions() +
+         "  --thousands-separator SEP\n"
+         "                    the regional thousands separator to use instead of the locale's:\n"
+         "                    one character that cannot be part of a number (not a digit,\n"
+         "                    '+', '-', 'e', 'E' or '.') nor a control character, or \"\"\n"
+         "                    for none\n"
+         "  --jobs N          run N files at a time (default 1; 0: one per CPU); the output and\n"
+         "                    the files written are those of runs one after another\n"
+         "  --json            print one JSON object per FILE and line instead of the reports\n"
+         "  --summary CSV     also write a table of the main figures, one row per FILE\n"
+         "  --chart PATH      draw the run's chart into PATH (.png, .pdf or .svg); one FILE only\n"
+         "  --chart-size WIDTHxHEIGHT\n"
+         "                    the chart's size in pixels (default 1600x900)\n"
+         "  --                every later argument is a FILE\n"
+         "\n"
+         "info prints what the header scan records: recognised, TangraLine, ObjectLine,\n"
+         "FrameNoLine, NbSignals, data rows and camera.\n"
+         "\n"
+         "Exit status (with several FILEs, the highest of their runs): 0 report printed;\n"
+         "1 input refused or run failed; 2 usage error; 3 results file, summary, chart or the\n"
+         "output itself not written.\n";
+}
+
+}  // namespace nocturo

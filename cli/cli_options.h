@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "checks/check_descriptor.h"
+#include "common/chart_size.h"
+
+namespace nocturo {
+
+// What a command line asks the runner to do.
+enum class TCliAction : std::uint8_t { Help, Version, RunCheck, Info };
+
+struct TCliRequest {
+  TCliAction Action = TCliAction::Help;
+  const TCheckDescriptor* Check = nullptr;  // the check to run, for RunCheck
+  std::string Parameter;                    // the check's parameter as typed: the check reads it
+  std::optional<std::string> Separator;
+  std::vector<std::string> Files;
+  unsigned Jobs = 1;  // 0: one per CPU
+  bool Json = false;
+  std::optional<std::string> SummaryPath;
+  std::optional<std::string> ChartPath;
+  TChartSize ChartSize;
+};
+
+// A command line the runner refuses; the text names the option or argument concerned.
+class TUsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Reads Arguments (without the program name, at least one): one check with its parameter, the
+// shared options and the FILEs, or info and its FILE, or --help or --version. Throws TUsageError
+// for a wrong command line, which includes a summary or chart that would replace a file the runs
+// read or write.
+TCliRequest ParseCliArguments(const std::vector<std::string>& Arguments);
+
+// The text of --help: every check with its parameter, the options, the batch framing and the
+// exit statuses.
+std::string CliUsage();
+
+}  // namespace nocturo

@@ -1,0 +1,14 @@
+#include "common/figure_frames.h"
+
+#include "common/parsers.h"
+
+namespace nocturo {
+
+double NextFigureFrame(double& Frame, std::string_view FrameText,
+                       std::string_view ThousandSeparator) {
+  const auto Number = DecimalParse(FrameText, ThousandSeparator);
+  Frame = Number ? *Number : Frame + 1;
+  return Frame;
+}
+
+}  // namespace nocturo
