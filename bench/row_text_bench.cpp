@@ -99,7 +99,15 @@ class TPlainCopyRowText {
   }
   TPlainCopyRowText& Tenths(double Value, long long Magnitude) {
     if (std::signbit(Value)) *Out++ = '-';
-    Out = std::to_chars(Out, Out + 20, Magnitude).ptr;
+    if (Magnitude < 10) {
+      *Out++ = static_cast<char>('0' + Magnitude);
+    } else if (Magnitude < 100) {
+      Out[0] = static_cast<char>('0' + Magnitude / 10);
+      Out[1] = static_cast<char>('0' + Magnitude % 10);
+      Out += 2;
+    } else {
+      Out = std::to_chars(Out, Out + 20, Magnitude).ptr;
+    }
     Out[0] = '.';
     Out[1] = '0';
     Out += 2;

@@ -151,8 +151,8 @@ TEST(ClassifyFrame, WritesTheNumbersAsTheGeneralFormDoes) {
 
 // The row composer writes a number from a whole one only where FixedNumber writes the same text:
 // seconds a little off a whole millisecond, intervals and deviations a little off a whole
-// number, of either sign and of any size, negative zero included.
-TEST(TCtsRowText, WritesWholeNumbersAsFixedNumberDoes) {
+// number, of either sign and of any size, negative zero included. Its texts come out whole.
+TEST(TCtsRowText, WritesWhatFixedNumberAndPlainCopiesWrite) {
   const auto Text = [](auto Write) {
     TCtsRowText Row;
     Write(Row);
@@ -183,6 +183,13 @@ TEST(TCtsRowText, WritesWholeNumbersAsFixedNumberDoes) {
     }
   }
   EXPECT_GT(Written, 100000u);  // the shortcut is taken, not only refused
+  // Texts of every size are copied whole, whichever way their size copies them.
+  const std::string Letters = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (std::size_t Size = 0; Size <= Letters.size(); ++Size) {
+    const std::string_view Part = std::string_view(Letters).substr(0, Size);
+    EXPECT_EQ(Text([&](TCtsRowText& Row) { Row.Char('<').Text(Part).Char('>'); }),
+              "<" + std::string(Part) + ">");
+  }
   for (const double Tenths : {0.0, -0.0, -0.02, 0.044, -44.956, 1e14 + 1}) {
     long long Magnitude = 0;
     ASSERT_TRUE(TCtsRowText::WholeTenths(Tenths, Magnitude)) << Tenths;
