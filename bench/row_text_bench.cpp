@@ -7,7 +7,8 @@
 // - /1 the same with the texts copied by std::copy, a call to memmove each;
 // - /2 plain std::string appends, the numbers written into a small buffer first.
 //
-// The overlapping copies stay while /0 beats /1.
+// The overlapping copies stay while /0 beats /1. The three differ by a few percent: on a shared
+// machine compare them with --benchmark_repetitions=20 --benchmark_enable_random_interleaving.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
