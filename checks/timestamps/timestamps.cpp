@@ -19,9 +19,6 @@ namespace nocturo {
 
 namespace {
 
-// A deviation beyond this many milliseconds is jitter; a fixed rule, not a setting.
-constexpr double kJitterBorderMs = 5;
-
 constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kColumnHeader =
     "FrameNo, Time (UT), Time (s), \xCE\x94Time (ms), Deviation (ms),Anomalie";
@@ -294,13 +291,6 @@ std::size_t RowTextsCapacity(const TCtsRun& Run) {
 
 }  // namespace
 
-TCtsLabel CtsLabelOf(double ExposureMs, double DeltaTime) {
-  const double Deviation = ExposureMs - DeltaTime;
-  if (!(ExposureMs > std::fabs(Deviation))) return TCtsLabel::Dropped;
-  if (std::fabs(Deviation) > kJitterBorderMs) return TCtsLabel::Jitter;
-  return TCtsLabel::None;
-}
-
 std::string_view ClassifyFrame(const TNocturoState& State, TCtsRun& Run, std::string_view Row,
                                double PreviousReferenceTime) {
   const TRowFields Fields = RowFieldsOf(Row);
@@ -382,25 +372,6 @@ void WalkCtsSeries(const TNocturoState& State, TCtsRun& Run) {
       throw LineError(Index, Error);
     }
   }
-}
-
-std::string CtsCountText(std::size_t Count, std::size_t StatsFrames) {
-  std::string Text = DecimalText(Count);
-  if (Count > 0) {
-    const double Percent = static_cast<double>(Count) / static_cast<double>(StatsFrames) * 100;
-    Text.append(" (").append(FixedNumber(Percent, 0)).append("%)");
-  }
-  return Text;
-}
-
-std::string BuildCtsResultsPath(std::string_view CsvFileName, std::string_view VersionText,
-                                std::string_view JitterText, std::size_t JitterCount,
-                                std::size_t DroppedCount) {
-  std::string Path = RemoveCsvFromFileName(CsvFileName);
-  Path.append("_CTS").append(VersionText).append("_Jitter=").append(JitterText);
-  Path.append("_nJitt=").append(DecimalText(JitterCount));
-  Path.append("_nDrop=").append(DecimalText(DroppedCount)).append(".csv");
-  return Path;
 }
 
 TCheckOutcome CheckTimestamps(TNocturoState& State, IPlatform& Platform) {
