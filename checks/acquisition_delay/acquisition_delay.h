@@ -86,7 +86,7 @@ struct TAqdModule {
   // The latest run as numbers and as chart series.
   TAqdSummary Summary;
   TAqdFigure Figure;
-  bool KeepFigure = true;  // off only to measure what keeping the figure costs
+  bool KeepFigure = true;  // off for runs that draw no chart
   // Off: the run leaves Summary empty (not Computed) and skips the work only it needs.
   bool KeepSummary = true;
 };

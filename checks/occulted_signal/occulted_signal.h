@@ -25,7 +25,7 @@ struct TCosModule {
   // The latest run as numbers and as chart series.
   TCosSummary Summary;
   TCosFigure Figure;
-  bool KeepFigure = true;  // off only to measure what keeping the figure costs
+  bool KeepFigure = true;  // off for runs that draw no chart
   // Off: the run leaves Summary empty (not Computed) and skips the work only it needs.
   bool KeepSummary = true;
 

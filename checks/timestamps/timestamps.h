@@ -42,7 +42,7 @@ struct TCtsRun {
 struct TCtsModule {
   TCtsSummary Summary;
   TCtsFigure Figure;
-  bool KeepFigure = true;  // off only to measure what keeping the figure costs
+  bool KeepFigure = true;  // off for runs that draw no chart
   // Off: the run leaves Summary empty (not Computed) and skips the work only it needs.
   bool KeepSummary = true;
 };
