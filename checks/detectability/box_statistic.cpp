@@ -30,6 +30,16 @@ double MinWindowSumPlain(const double* Prefix, std::size_t Window, std::size_t K
 #if defined(__x86_64__)
 // Four running minima of four lanes each: the loop is bound by its arithmetic, not by the latency
 // of one chain of minima. The differences and the minima are exact, so the result is that of the
+// Folds the sixteen window sums High[i] - Low[i] from these positions into four running minima.
+__attribute__((target("avx2"))) inline void MinOf16Sums(const double* High, const double* Low,
+                                                        __m256d& M0, __m256d& M1, __m256d& M2,
+                                                        __m256d& M3) {
+  M0 = _mm256_min_pd(M0, _mm256_sub_pd(_mm256_loadu_pd(High), _mm256_loadu_pd(Low)));
+  M1 = _mm256_min_pd(M1, _mm256_sub_pd(_mm256_loadu_pd(High + 4), _mm256_loadu_pd(Low + 4)));
+  M2 = _mm256_min_pd(M2, _mm256_sub_pd(_mm256_loadu_pd(High + 8), _mm256_loadu_pd(Low + 8)));
+  M3 = _mm256_min_pd(M3, _mm256_sub_pd(_mm256_loadu_pd(High + 12), _mm256_loadu_pd(Low + 12)));
+}
+
 // plain loop, bit for bit: the smallest of a set does not depend on the order it is taken in.
 __attribute__((target("avx2"))) double MinWindowSumAvx2(const double* Prefix, std::size_t Window,
                                                         std::size_t K, std::size_t End) {
@@ -39,13 +49,7 @@ __attribute__((target("avx2"))) double MinWindowSumAvx2(const double* Prefix, st
     const double* Low = Prefix;
     const double* High = Prefix + Window;
     for (; K + 16 <= End; K += 16) {
-      M0 = _mm256_min_pd(M0, _mm256_sub_pd(_mm256_loadu_pd(High + K), _mm256_loadu_pd(Low + K)));
-      M1 = _mm256_min_pd(
-          M1, _mm256_sub_pd(_mm256_loadu_pd(High + K + 4), _mm256_loadu_pd(Low + K + 4)));
-      M2 = _mm256_min_pd(
-          M2, _mm256_sub_pd(_mm256_loadu_pd(High + K + 8), _mm256_loadu_pd(Low + K + 8)));
-      M3 = _mm256_min_pd(
-          M3, _mm256_sub_pd(_mm256_loadu_pd(High + K + 12), _mm256_loadu_pd(Low + K + 12)));
+      MinOf16Sums(High + K, Low + K, M0, M1, M2, M3);
     }
     const __m256d M = _mm256_min_pd(_mm256_min_pd(M0, M1), _mm256_min_pd(M2, M3));
     const __m128d Half = _mm_min_pd(_mm256_castpd256_pd128(M), _mm256_extractf128_pd(M, 1));
@@ -70,13 +74,7 @@ __attribute__((target("avx2"))) TWindowMin FirstMinWindowSumAvx2(const double* P
   for (; K + kChunk <= End; K += kChunk) {
     __m256d M0 = _mm256_set1_pd(Best), M1 = M0, M2 = M0, M3 = M0;
     for (std::size_t I = K; I < K + kChunk; I += 16) {
-      M0 = _mm256_min_pd(M0, _mm256_sub_pd(_mm256_loadu_pd(High + I), _mm256_loadu_pd(Low + I)));
-      M1 = _mm256_min_pd(
-          M1, _mm256_sub_pd(_mm256_loadu_pd(High + I + 4), _mm256_loadu_pd(Low + I + 4)));
-      M2 = _mm256_min_pd(
-          M2, _mm256_sub_pd(_mm256_loadu_pd(High + I + 8), _mm256_loadu_pd(Low + I + 8)));
-      M3 = _mm256_min_pd(
-          M3, _mm256_sub_pd(_mm256_loadu_pd(High + I + 12), _mm256_loadu_pd(Low + I + 12)));
+      MinOf16Sums(High + I, Low + I, M0, M1, M2, M3);
     }
     const __m256d M = _mm256_min_pd(_mm256_min_pd(M0, M1), _mm256_min_pd(M2, M3));
     if (_mm256_movemask_pd(_mm256_cmp_pd(M, BestLanes, _CMP_LT_OQ)) == 0) continue;
