@@ -1,5 +1,6 @@
 #include "common/time_utils.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -96,6 +97,37 @@ double TimeToSeconds(std::string_view Text) {
   CheckRange(Seconds, 59, "second", Text);
   CheckRange(Milliseconds, 999, "millisecond", Text);
   return SecondsOfDay(Hours * 3600000 + Minutes * 60000 + Seconds * 1000 + Milliseconds);
+}
+
+std::optional<double> ExactSecondsOfDay(std::string_view Text) {
+  if (Text.size() >= 2 && Text.front() == '[' && Text.back() == ']')
+    Text = Text.substr(1, Text.size() - 2);
+  // Whole hours, minutes and seconds, then the fraction's digits as a whole number.
+  std::int64_t Fields[3] = {0, 0, 0};
+  for (std::size_t Field = 0; Field < 3; ++Field) {
+    const std::size_t Length = std::min(Text.find_first_not_of("0123456789"), Text.size());
+    if (Length == 0 || Length > 2) return std::nullopt;
+    Fields[Field] = (Length == 1) ? Text[0] - '0' : (Text[0] - '0') * 10 + (Text[1] - '0');
+    Text.remove_prefix(Length);
+    if (Field < 2) {
+      if (Text.empty() || Text.front() != ':') return std::nullopt;
+      Text.remove_prefix(1);
+    }
+  }
+  if (Fields[0] > 23 || Fields[1] > 59 || Fields[2] > 59) return std::nullopt;
+  std::int64_t Fraction = 0, Scale = 1;
+  if (!Text.empty()) {
+    if (Text.front() != '.' || Text.size() > 10) return std::nullopt;
+    for (const char C : Text.substr(1)) {
+      if (C < '0' || C > '9') return std::nullopt;
+      Fraction = Fraction * 10 + (C - '0');
+      Scale *= 10;
+    }
+  }
+  // Whole nanoseconds fit a 64-bit count; one division rounds the sum once.
+  const std::int64_t Whole = Fields[0] * 3600 + Fields[1] * 60 + Fields[2];
+  const std::int64_t Nanoseconds = Whole * 1000000000 + Fraction * (1000000000 / Scale);
+  return static_cast<double>(Nanoseconds) / 1e9;
 }
 
 std::string GetCameraName(const TTextLines& Lines) {

@@ -15,6 +15,7 @@
 #include "common/paths.h"
 #include "common/results_writer.h"
 #include "common/text_lines.h"
+#include "common/time_utils.h"
 
 namespace nocturo {
 
@@ -27,6 +28,7 @@ constexpr std::string_view kResultsHeader =
 
 // Fields of a data row, by position.
 constexpr std::size_t kFrameField = 0;
+constexpr std::size_t kTimeField = 1;
 constexpr std::size_t kSignalField = 2;
 constexpr std::size_t kBackgroundField = 3;
 
@@ -189,7 +191,8 @@ std::string ResultsRow(const TNocturoState& State, const TCosModule& Module,
 
 }  // namespace
 
-TArrayOfDouble ReadSignalDifferences(const TNocturoState& State, TCosModule& Module) {
+TArrayOfDouble CollectSignalDifferences(const TNocturoState& State, TCosModule& Module,
+                                        std::vector<double>* Times) {
   Module.CosAnomalyLog.clear();
   Module.CosAnomalyCount = 0;
 
@@ -235,6 +238,9 @@ TArrayOfDouble ReadSignalDifferences(const TNocturoState& State, TCosModule& Mod
     const bool Kept = SignalRead && BackgroundRead;
     if (Kept) {
       Differences.push_back(Signal - Background);
+      if (Times)
+        Times->push_back(ExactSecondsOfDay(Fields[kTimeField])
+                             .value_or(std::numeric_limits<double>::quiet_NaN()));
     } else {
       ++Module.CosAnomalyCount;
     }
@@ -245,7 +251,11 @@ TArrayOfDouble ReadSignalDifferences(const TNocturoState& State, TCosModule& Mod
     }
   }
   Module.CosValidFrames = Differences.size();
+  return Differences;
+}
 
+TArrayOfDouble ReadSignalDifferences(const TNocturoState& State, TCosModule& Module) {
+  TArrayOfDouble Differences = CollectSignalDifferences(State, Module);
   SaveDifferences(Differences, State, Module.BeforeSharedFiles);
   return Differences;
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "checks/occulted_signal/occulted_signal_figure.h"
 #include "checks/occulted_signal/occulted_signal_summary.h"
@@ -39,6 +40,14 @@ struct TCosModule {
 inline constexpr std::string_view kCosSideFileName = "Contenu_tSmB.txt";
 // Name of the cumulative results file, one per folder of inputs.
 inline constexpr std::string_view kCosResultsFileName = "_CheckOccultSignal_Results.csv";
+
+// Signal minus background of object 1 for every data row of CsvFileName that has both values,
+// in file order; rows where either is refused are logged as anomalies. Sets the counters and the
+// log of Module and, when it keeps one, its figure; writes nothing. Times, when given, receives
+// the exact time of day of each kept row (not-a-number where the row's time cannot be read).
+// Throws TNocturoError when the input cannot be read.
+TArrayOfDouble CollectSignalDifferences(const TNocturoState& State, TCosModule& Module,
+                                        std::vector<double>* Times = nullptr);
 
 // Signal minus background of object 1 for every data row of CsvFileName that has both values;
 // rows where either is refused are logged as anomalies. Sets the counters and the log of Module

@@ -58,6 +58,37 @@ TEST(TimeToSeconds, FailsOnAFieldOutOfRange) {
     EXPECT_THROW(TimeToSeconds(Text), TNocturoError) << Text;
 }
 
+TEST(ExactSecondsOfDay, ReadsTheDecimalItIs) {
+  struct TCase {
+    const char* Text;
+    std::optional<double> Seconds;
+  };
+  const TCase Cases[] = {
+      {"[12:14:07.2400]", 44047.24},
+      {"12:14:07.24", 44047.24},
+      {"[8:5:3.25]", 29103.25},
+      {"[00:00:00.0000]", 0.0},
+      {"[23:59:59.9999999]", 86399.9999999},
+      {"[01:00:00]", 3600.0},
+      {"[01:00:00.123456789]", 3600.123456789},
+      {"[24:00:00.000]", std::nullopt},
+      {"[00:60:00.000]", std::nullopt},
+      {"[12:14:07.]", 44047.0},
+      {"[12:14:07.2x]", std::nullopt},
+      {"[12:14]", std::nullopt},
+      {"??:??:??.???", std::nullopt},
+      {"", std::nullopt},
+      {"[123:14:07.2]", std::nullopt},
+      {"[01:00:00.1234567890]", std::nullopt},
+  };
+  for (const TCase& Case : Cases)
+    EXPECT_EQ(ExactSecondsOfDay(Case.Text), Case.Seconds) << Case.Text;
+  // A 40 ms cadence read exactly: every step is 40 ms to the double's precision.
+  const double First = *ExactSecondsOfDay("[21:03:17.4800]");
+  const double Second = *ExactSecondsOfDay("[21:03:17.5200]");
+  EXPECT_NEAR(Second - First, 0.04, 1e-11);
+}
+
 TEST(GetCameraName, PicksTheFieldByTheFormOfTheFirst) {
   const auto Header = [](const char* CameraLine) {
     return TTextLines::FromText(std::string("0\n1\n2\n3\n4\n5\n6\n") + CameraLine + "\n8\n");
