@@ -22,7 +22,11 @@ std::vector<std::string> AqdFilesWritten(const std::string& Input) {
   return {AqdResultsFileName(Input, kVersionText)};
 }
 
-constexpr std::array<TCheckDescriptor, 3> kChecks = {{
+std::vector<std::string> DetFilesWritten(const std::string& Input) {
+  return {DetResultsFileName(Input, kVersionText)};
+}
+
+constexpr std::array<TCheckDescriptor, 4> kRuns = {{
     {.Kind = TCheckKind::OccultedSignal,
      .ModuleIndex = 0,
      .Command = "occulted-signal",
@@ -59,7 +63,20 @@ constexpr std::array<TCheckDescriptor, 3> kChecks = {{
      .ResultsFile = TResultsFileKind::PerInput,
      .ConfirmAgain = true,
      .FilesWrittenBeforeRun = AqdFilesWritten},
+    {.Kind = TCheckKind::Detectability,
+     .ModuleIndex = -1,
+     .Command = "detectability",
+     .Title = "Detectability",
+     .Parameter = TParameterKind::Decimal,
+     .ParameterOption = "--mag-drop",
+     .ParameterUsage = "predicted magnitude drop, a decimal number with '.' (e.g. 0.8)",
+     .ParameterPrompt = "Input predicted magnitude drop",
+     .HelpDocument = "Detectability_Help_en.pdf",
+     .ResultsFile = TResultsFileKind::PerInput,
+     .ConfirmAgain = false,
+     .FilesWrittenBeforeRun = DetFilesWritten},
 }};
+constexpr std::size_t kListedChecks = 3;
 
 // The variants hold the checks' types in the order of their kinds.
 static_assert(
@@ -81,29 +98,42 @@ TVariant EmptyAlternative(std::size_t Wanted, std::index_sequence<Index...>) {
 }  // namespace
 
 void SetKeepFigure(TCheckModules& Modules, bool Keep) {
-  Modules.Cos.KeepFigure = Modules.Cts.KeepFigure = Modules.Aqd.KeepFigure = Keep;
+  Modules.Cos.KeepFigure = Modules.Cts.KeepFigure = Modules.Aqd.KeepFigure =
+      Modules.Det.KeepFigure = Keep;
 }
 
 void SetKeepSummary(TCheckModules& Modules, bool Keep) {
-  Modules.Cos.KeepSummary = Modules.Cts.KeepSummary = Modules.Aqd.KeepSummary = Keep;
+  Modules.Cos.KeepSummary = Modules.Cts.KeepSummary = Modules.Aqd.KeepSummary =
+      Modules.Det.KeepSummary = Keep;
 }
 
 std::span<const TCheckDescriptor> AllChecks() {
-  return kChecks;
+  return std::span(kRuns).first(kListedChecks);
+}
+
+std::span<const TCheckDescriptor> AllRuns() {
+  return kRuns;
 }
 
 const TCheckDescriptor& DescriptorOf(TCheckKind Kind) {
-  return kChecks[static_cast<std::size_t>(Kind)];
+  return kRuns[static_cast<std::size_t>(Kind)];
 }
 
 const TCheckDescriptor* FindCheck(std::string_view Command) {
-  for (const TCheckDescriptor& Check : kChecks)
+  for (const TCheckDescriptor& Check : AllChecks())
     if (Check.Command == Command) return &Check;
   return nullptr;
 }
 
+const TCheckDescriptor* FindRun(std::string_view Command) {
+  for (const TCheckDescriptor& Run : kRuns)
+    if (Run.Command == Command) return &Run;
+  return nullptr;
+}
+
 const TCheckDescriptor* CheckAtModuleIndex(std::int32_t ModuleIndex) {
-  for (const TCheckDescriptor& Check : kChecks)
+  if (ModuleIndex < 0) return nullptr;
+  for (const TCheckDescriptor& Check : AllChecks())
     if (Check.ModuleIndex == ModuleIndex) return &Check;
   return nullptr;
 }
@@ -115,6 +145,7 @@ TCheckSummary EmptySummary(TCheckKind Kind) {
 }
 
 TCheckFigure EmptyFigure(TCheckKind Kind) {
+  // A kind without a figure of its own gets the first alternative; none asks for it.
   return EmptyAlternative<TCheckFigure>(
       static_cast<std::size_t>(Kind),
       std::make_index_sequence<std::variant_size_v<TCheckFigure>>());

@@ -9,6 +9,7 @@
 
 #include "checks/acquisition_delay/acquisition_delay_figure.h"
 #include "checks/acquisition_delay/acquisition_delay_summary.h"
+#include "checks/detectability/detectability_summary.h"
 #include "checks/occulted_signal/occulted_signal_figure.h"
 #include "checks/occulted_signal/occulted_signal_summary.h"
 #include "checks/timestamps/timestamps_figure.h"
@@ -18,12 +19,18 @@ namespace nocturo {
 
 struct TCheckModules;
 
-// The checks, in the order of the window's list; a check's value is its index in every table
-// and variant below.
-enum class TCheckKind : std::uint8_t { OccultedSignal, Timestamps, AcquisitionDelay };
+// The checks, in the order of the window's list, then the runs that are no item of that list;
+// a kind's value is its index in every table and variant below.
+enum class TCheckKind : std::uint8_t {
+  OccultedSignal,
+  Timestamps,
+  AcquisitionDelay,
+  Detectability
+};
 
-// The figures and the series of one run of any check, the alternative at the check's index.
-using TCheckSummary = std::variant<TCosSummary, TCtsSummary, TAqdSummary>;
+// The figures and the series of one run of any check, the alternative at the check's index. The
+// detectability run keeps its figures in its summary and has no figure of its own yet.
+using TCheckSummary = std::variant<TCosSummary, TCtsSummary, TAqdSummary, TDetSummary>;
 using TCheckFigure = std::variant<TCosFigure, TCtsFigure, TAqdFigure>;
 
 // How a check's one parameter is typed and read.
@@ -43,7 +50,7 @@ enum class TResultsFileKind : std::uint8_t {
 // JSON and summary outputs, the chart hand-over, the chart window and help all read it here.
 struct TCheckDescriptor {
   TCheckKind Kind;
-  std::int32_t ModuleIndex;  // the window's list item, kept in the shared state
+  std::int32_t ModuleIndex;  // the window's list item, kept in the shared state; -1: none
   std::string_view Command;  // the runner's name for it, also in JSON and chart requests
   std::string_view Title;    // as the window lists it and charts are titled
   TParameterKind Parameter;
@@ -63,11 +70,15 @@ void SetKeepFigure(TCheckModules& Modules, bool Keep);
 // Sets whether the checks fill their summary: a run without JSON or a summary table need not.
 void SetKeepSummary(TCheckModules& Modules, bool Keep);
 
-// Every check, in ModuleIndex order.
+// Every check of the window's list, in ModuleIndex order.
 std::span<const TCheckDescriptor> AllChecks();
+// Those checks, then the runs that are no item of the list (detectability), in kind order.
+std::span<const TCheckDescriptor> AllRuns();
 const TCheckDescriptor& DescriptorOf(TCheckKind Kind);
-// The check with this runner command, or none.
+// The check of the window's list with this runner command, or none.
 const TCheckDescriptor* FindCheck(std::string_view Command);
+// The run of any kind with this runner command, or none.
+const TCheckDescriptor* FindRun(std::string_view Command);
 // The check at this list item, or none.
 const TCheckDescriptor* CheckAtModuleIndex(std::int32_t ModuleIndex);
 

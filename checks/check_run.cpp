@@ -69,7 +69,8 @@ TCheckOutcome RunModule(TCheckKind Kind, TNocturoState& State, IPlatform& Platfo
   // A summary is taken once the run got to its figures.
   const auto Take = [&Result](auto& Module) {
     if (Module.Summary.Computed) Result.Summary = std::move(Module.Summary);
-    if (Module.KeepFigure) Result.Figure = std::move(Module.Figure);
+    if constexpr (requires { Module.Figure; })
+      if (Module.KeepFigure) Result.Figure = std::move(Module.Figure);
   };
   switch (Kind) {
     case TCheckKind::OccultedSignal:
@@ -87,6 +88,11 @@ TCheckOutcome RunModule(TCheckKind Kind, TNocturoState& State, IPlatform& Platfo
       Result.Report = Modules.Aqd.AqdReport;
       Take(Modules.Aqd);
       break;
+    case TCheckKind::Detectability:
+      Outcome = CheckDetectability(State, Platform, Modules.Det);
+      Result.Report = Modules.Det.DetReport;
+      Take(Modules.Det);
+      break;
   }
   return Outcome;
 }
@@ -98,7 +104,8 @@ TCheckResult RunCheck(const TCheckDescriptor& Check, std::string_view ParameterT
                       const TBeforeRun& BeforeRun) {
   TCheckResult Result;
   TRecordingPlatform Recording(Platform, Result.Messages);
-  State.ModuleIndex = Check.ModuleIndex;
+  // A run that is no item of the window's list leaves the list's choice alone.
+  if (Check.ModuleIndex >= 0) State.ModuleIndex = Check.ModuleIndex;
   if (!ReadParameter(Check, ParameterText, State, Recording)) {
     Result.ParameterRefused = true;
     return Result;

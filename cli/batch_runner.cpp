@@ -88,11 +88,13 @@ void DrawChart(const TCliRequest& Request, TCliPlatform& Platform, std::ostream&
 // platform and modules. BeforeSharedFiles is handed to the occulted-signal check.
 TRunRecord RunOne(const TCliRequest& Request, const std::string& File,
                   const std::string& LocaleSeparator,
-                  const std::function<void()>& BeforeSharedFiles) {
+                  const std::function<void()>& BeforeSharedFiles, unsigned Threads) {
   std::ostringstream Out, Err;
   TCliPlatform Platform(Err);
   TCheckModules Modules;
   Modules.Cos.BeforeSharedFiles = BeforeSharedFiles;
+  Modules.Det.Request = Request.Detectability;
+  Modules.Det.Threads = Threads;
   // The series are kept only for a chart.
   SetKeepFigure(Modules, Request.ChartPath.has_value());
   // The summary only for the JSON record and the summary table.
@@ -135,7 +137,7 @@ std::vector<std::optional<std::size_t>> EarlierRunsOnSameResults(
 // shared results file, so it writes only once every earlier run has ended; a run of the other
 // checks that may write the results file of an earlier run waits for that run.
 void RunInParallel(const TCliRequest& Request, const std::string& LocaleSeparator, std::size_t Jobs,
-                   const TEmitRecord& Emit) {
+                   unsigned Threads, const TEmitRecord& Emit) {
   const std::size_t Count = Request.Files.size();
   const bool SharedFiles = Request.Check->ResultsFile == TResultsFileKind::Cumulative;
   const std::vector<std::optional<std::size_t>> SameResults =
@@ -151,7 +153,7 @@ void RunInParallel(const TCliRequest& Request, const std::string& LocaleSeparato
       if (SharedFiles) BeforeSharedFiles = [&Order, I] { Order.WaitForAllBefore(I); };
       if (SameResults[I]) Order.WaitFor(*SameResults[I]);
       try {
-        Records[I] = RunOne(Request, Request.Files[I], LocaleSeparator, BeforeSharedFiles);
+        Records[I] = RunOne(Request, Request.Files[I], LocaleSeparator, BeforeSharedFiles, Threads);
       } catch (...) {
         // Only running out of memory gets here; the run ends like any failed run.
         Records[I].Exit = kExitFailed;
@@ -160,8 +162,8 @@ void RunInParallel(const TCliRequest& Request, const std::string& LocaleSeparato
       Order.Finished(I);
     }
   };
-  std::vector<std::jthread> Threads;
-  for (std::size_t T = 0; T < Jobs; ++T) Threads.emplace_back(Worker);
+  std::vector<std::jthread> Workers;
+  for (std::size_t T = 0; T < Jobs; ++T) Workers.emplace_back(Worker);
   for (std::size_t I = 0; I < Count; ++I) {
     Order.WaitFor(I);
     Emit(I, Records[I]);
@@ -174,15 +176,19 @@ void RunInParallel(const TCliRequest& Request, const std::string& LocaleSeparato
 void RunAll(const TCliRequest& Request, const std::string& LocaleSeparator,
             const TEmitRecord& Emit) {
   const std::size_t Count = Request.Files.size();
-  std::size_t Jobs =
-      Request.Jobs == 0 ? std::max(1U, std::thread::hardware_concurrency()) : Request.Jobs;
+  const unsigned Cores = std::max(1U, std::thread::hardware_concurrency());
+  std::size_t Jobs = Request.Jobs == 0 ? Cores : Request.Jobs;
   Jobs = std::min(Jobs, Count);
+  // The threads a run may use of its own (detectability's trials): the cores the jobs leave it.
+  // Its results do not depend on them.
+  const auto Threads =
+      static_cast<unsigned>(std::max<std::size_t>(1, Cores / std::max<std::size_t>(1, Jobs)));
   if (Jobs > 1) {
-    RunInParallel(Request, LocaleSeparator, Jobs, Emit);
+    RunInParallel(Request, LocaleSeparator, Jobs, Threads, Emit);
     return;
   }
   for (std::size_t I = 0; I < Count; ++I) {
-    TRunRecord Record = RunOne(Request, Request.Files[I], LocaleSeparator, {});
+    TRunRecord Record = RunOne(Request, Request.Files[I], LocaleSeparator, {}, Threads);
     Emit(I, Record);
   }
 }

@@ -27,6 +27,14 @@ struct TCommand {
   CLI::Option* Chart = nullptr;
   CLI::Option* ChartSize = nullptr;
   CLI::Option* Files = nullptr;
+  // A detectability run's settings beyond the magnitude drop.
+  CLI::Option* Duration = nullptr;
+  CLI::Option* Durations = nullptr;
+  CLI::Option* Baseline = nullptr;
+  CLI::Option* FalseAlarm = nullptr;
+  CLI::Option* Trials = nullptr;
+  CLI::Option* Seed = nullptr;
+  CLI::Option* FrameTime = nullptr;
 };
 
 // The value an option was last given (an option given twice takes the later value).
@@ -50,6 +58,16 @@ CLI::Option* AddFiles(CLI::App& Command, const std::string& Name) {
   return Command.add_option(Name)->expected(1, -1)->allow_extra_args();
 }
 
+void DeclareDetectability(CLI::App& App, TCommand& Command) {
+  Command.Duration = AddValueOption(App, "--duration", "SECONDS");
+  Command.Durations = AddValueOption(App, "--durations", "LIST");
+  Command.Baseline = AddValueOption(App, "--baseline", "FIRST-LAST");
+  Command.FalseAlarm = AddValueOption(App, "--false-alarm", "RATE");
+  Command.Trials = AddValueOption(App, "--trials", "N");
+  Command.Seed = AddValueOption(App, "--seed", "S");
+  Command.FrameTime = AddValueOption(App, "--frame-time", "MS");
+}
+
 void DeclareCheck(CLI::App& Top, const TCheckDescriptor& Check, TCommand& Command) {
   Command.Check = &Check;
   CLI::App& App = *(Command.App = Top.add_subcommand(std::string(Check.Command)));
@@ -61,6 +79,7 @@ void DeclareCheck(CLI::App& Top, const TCheckDescriptor& Check, TCommand& Comman
   Command.Summary = AddValueOption(App, "--summary", "CSV");
   Command.Chart = AddValueOption(App, "--chart", "PATH");
   Command.ChartSize = AddValueOption(App, "--chart-size", "WIDTHxHEIGHT");
+  if (Check.Kind == TCheckKind::Detectability) DeclareDetectability(App, Command);
   Command.Files = AddFiles(App, "FILE")->required();
   // CLI11 ends a subcommand at "--" once its positionals have all they need; a second one that
   // FILE always fills first keeps "--" meaning "every later argument is a FILE" after a FILE too.
@@ -82,7 +101,7 @@ class TCommandLine {
     App.set_version_flag("--version", std::string(kVersionText));
     // At most one: a FILE named like a check stays a FILE.
     App.require_subcommand(0, 1);
-    for (const TCheckDescriptor& Check : AllChecks())
+    for (const TCheckDescriptor& Check : AllRuns())
       DeclareCheck(App, Check, Commands.emplace_back());
     DeclareInfo(App, Commands.emplace_back());
     // CLI11 gives every subcommand its own help flag; the runner's help is the program's.
@@ -156,6 +175,24 @@ TCliRequest RequestFor(TCliAction Action) {
   return Request;
 }
 
+void ReadDetectability(const TCommand& Command, TCliRequest& Request) {
+  TDetRequestText Text;
+  Text.Duration = ValueOf(Command.Duration);
+  Text.Durations = ValueOf(Command.Durations);
+  Text.Baseline = ValueOf(Command.Baseline);
+  Text.FalseAlarm = ValueOf(Command.FalseAlarm);
+  Text.Trials = ValueOf(Command.Trials);
+  Text.Seed = ValueOf(Command.Seed);
+  Text.FrameTime = ValueOf(Command.FrameTime);
+  try {
+    Request.Detectability = ReadDetRequest(Text);
+  } catch (const TDetSettingError& Error) {
+    throw TUsageError(Error.what());
+  }
+  if (Request.ChartPath)
+    throw TUsageError("--chart draws the checks' charts; a detectability run has none yet");
+}
+
 TCliRequest ReadRequest(const TCommand& Command) {
   TCliRequest Request = RequestFor(Command.Check ? TCliAction::RunCheck : TCliAction::Info);
   Request.Check = Command.Check;
@@ -165,6 +202,7 @@ TCliRequest ReadRequest(const TCommand& Command) {
     Request.Parameter = ValueOf(Command.Parameter).value_or("");
     ReadBatchOptions(Command, Request);
   }
+  if (Command.Duration) ReadDetectability(Command, Request);
   return Request;
 }
 
@@ -209,24 +247,27 @@ std::string Padded(std::string Text, std::size_t Width) {
 }
 
 std::string ParameterSynopsis(const TCheckDescriptor& Check) {
-  return std::string(Check.ParameterOption) + " " + std::string(ParameterValueName(Check));
+  std::string Text =
+      std::string(Check.ParameterOption) + " " + std::string(ParameterValueName(Check));
+  if (Check.Kind == TCheckKind::Detectability) Text += " --duration SECONDS";
+  return Text;
 }
 
 // "  nocturo-cli CHECK OPTION VALUE [OPTION]... FILE..." for every check, in aligned columns.
 std::string CheckSynopses() {
   std::size_t CommandWidth = 0, ParameterWidth = kOptionColumn;
-  for (const TCheckDescriptor& Check : AllChecks()) {
+  for (const TCheckDescriptor& Check : AllRuns()) {
     CommandWidth = std::max(CommandWidth, Check.Command.size() + 1);
     ParameterWidth = std::max(ParameterWidth, ParameterSynopsis(Check).size() + 1);
   }
   std::string Text;
-  for (const TCheckDescriptor& Check : AllChecks())
+  for (const TCheckDescriptor& Check : AllRuns())
     Text += "  nocturo-cli " + Padded(std::string(Check.Command), CommandWidth) +
             Padded(ParameterSynopsis(Check), ParameterWidth) + "[OPTION]... FILE...\n";
   return Text;
 }
 
-// The checks' parameter options with what they take.
+// The checks' parameter options with what they take; the magnitude drop is told once.
 std::string ParameterOptions() {
   std::string Text;
   for (const TCheckDescriptor& Check : AllChecks())
@@ -280,6 +321,21 @@ std::string CliUsage() {
          "  --chart-size WIDTHxHEIGHT\n"
          "                    the chart's size in pixels (default 1600x900)\n"
          "  --                every later argument is a FILE\n"
+         "\n"
+         "detectability: could an event of the predicted duration and magnitude drop have\n"
+         "stood out of the recording's correlated noise? It writes FILE_DET<version>_Results.csv.\n"
+         "  --duration SECONDS  the predicted duration of the event (required)\n"
+         "  --durations LIST  durations to look at, in seconds, e.g. 0.04,0.12,0.2 (default: a\n"
+         "                    grid from one frame to twice the prediction)\n"
+         "  --baseline FIRST-LAST\n"
+         "                    the frame numbers whose noise is measured (default: all)\n"
+         "  --false-alarm RATE  the share of noise-only observations above the threshold\n"
+         "                    (default 0.003)\n"
+         "  --trials N        simulated observations per duration (default 50000)\n"
+         "  --seed S          the seed of the random streams (default " +
+         std::to_string(kDetDefaultSeed) +
+         ")\n"
+         "  --frame-time MS   the time of one frame, for a file without readable times\n"
          "\n"
          "info prints what the header scan records: recognised, TangraLine, ObjectLine,\n"
          "FrameNoLine, NbSignals, data rows and camera.\n"

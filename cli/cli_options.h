@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "checks/check_descriptor.h"
+#include "checks/detectability/detectability_request.h"
 #include "common/chart_size.h"
 
 namespace nocturo {
@@ -18,6 +19,7 @@ struct TCliRequest {
   TCliAction Action = TCliAction::Help;
   const TCheckDescriptor* Check = nullptr;  // the check to run, for RunCheck
   std::string Parameter;                    // the check's parameter as typed: the check reads it
+  TDetRequest Detectability;                // a detectability run's other settings, read
   std::optional<std::string> Separator;
   std::vector<std::string> Files;
   unsigned Jobs = 1;  // 0: one per CPU

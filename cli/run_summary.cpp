@@ -81,6 +81,41 @@ json AqdJson(const TAqdSummary& S) {
           {"regression", std::move(Regression)}};
 }
 
+json Optional(const std::optional<double>& Value) {
+  return Value ? Number(*Value) : json(nullptr);
+}
+
+json DetJson(const TDetSummary& Summary) {
+  const TDetOutcome& S = Summary.Outcome;
+  json Coefficients = json::array();
+  for (const double Value : S.ArCoefficients) Coefficients.push_back(Number(Value));
+  json Durations = json::array();
+  for (const TDetDurationResult& Row : S.Durations)
+    Durations.push_back({{"seconds", Number(Row.Seconds)},
+                         {"frames", Number(Row.Frames)},
+                         {"threshold", Number(Row.Threshold)},
+                         {"probability", Number(Row.Probability)},
+                         {"probability_low", Number(Row.ProbabilityLow)},
+                         {"probability_high", Number(Row.ProbabilityHigh)}});
+  return {{"frames", S.Frames},
+          {"frame_time_ms", Number(S.FrameTimeMs)},
+          {"baseline_mean", Number(S.BaselineMean)},
+          {"sigma", Number(S.Sigma)},
+          {"ar_order", S.ArOrder},
+          {"ar_coefficients", std::move(Coefficients)},
+          {"mag_drop", Number(S.MagDrop)},
+          {"event_depth", Number(S.EventDepth)},
+          {"false_alarm", Number(S.FalseAlarm)},
+          {"trials", S.Trials},
+          {"seed", S.Seed},
+          {"durations", std::move(Durations)},
+          {"min_detectable_seconds", Optional(S.MinDetectableSeconds)},
+          {"p90_seconds", Optional(S.P90Seconds)},
+          {"predicted_seconds", Number(S.PredictedSeconds)},
+          {"predicted_probability", Number(S.PredictedProbability)},
+          {"verdict", VerdictText(S.Verdict)}};
+}
+
 constexpr std::string_view kLedFields[] = {"threshold", "y",      "pulses", "mean_ms", "std_dev_ms",
                                            "jitter_ms", "max_ms", "min_ms", "error"};
 
@@ -94,6 +129,7 @@ json SummaryJson(const std::optional<TCheckSummary>& Summary) {
         if constexpr (std::is_same_v<T, TCosSummary>) return CosJson(Figures);
         if constexpr (std::is_same_v<T, TCtsSummary>) return CtsJson(Figures);
         if constexpr (std::is_same_v<T, TAqdSummary>) return AqdJson(Figures);
+        if constexpr (std::is_same_v<T, TDetSummary>) return DetJson(Figures);
       },
       *Summary);
 }

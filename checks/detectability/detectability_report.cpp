@@ -80,15 +80,22 @@ double ThresholdRelativeError(double FalseAlarm, std::size_t Trials) {
   return std::sqrt(FalseAlarm * (1 - FalseAlarm) / static_cast<double>(Trials)) / (Z * Density);
 }
 
-std::string DetectabilityReport(const TDetOutcome& Outcome) {
+std::string DetectabilityReport(const TDetOutcome& Outcome, const TDetReportInputs& Inputs) {
   const std::string Adu = " ADU";
   TLineJoiner Report('\n');
-  Report.Line({"DETECTABILITY BY EVENT DURATION"})
-      .Line({kEqualLine})
-      .Line({"Frames             : ", Decimal(Outcome.Frames)})
-      .Line({"Frame time         : ", FixedNumber(Outcome.FrameTimeMs, 3), " ms"})
-      .Line({"Baseline frames    : ", Decimal(Outcome.BaselineFirst), " to ",
-             Decimal(Outcome.BaselineLast), " (",
+  Report.Line({"DETECTABILITY BY EVENT DURATION"}).Line({kEqualLine});
+  if (!Inputs.FileName.empty()) Report.Line({"Input              : ", Inputs.FileName});
+  Report.Line({"Frames             : ", Decimal(Outcome.Frames)});
+  if (Inputs.RowsLeftOut > 0)
+    Report.Line({"Rows left out      : ", Decimal(Inputs.RowsLeftOut), " (signal anomalies)"});
+  const std::string Baseline =
+      Inputs.BaselineFrames.empty()
+          ? Decimal(Outcome.BaselineFirst) + " to " + Decimal(Outcome.BaselineLast)
+          : Inputs.BaselineFrames;
+  Report
+      .Line({"Frame time         : ", FixedNumber(Outcome.FrameTimeMs, 3), " ms",
+             Inputs.FrameTimeGiven ? " (given)" : ""})
+      .Line({"Baseline frames    : ", Baseline, " (",
              Decimal(Outcome.BaselineLast - Outcome.BaselineFirst + 1), " frames)"})
       .Line({"Magnitude drop     : ", FixedNumber(Outcome.MagDrop, 3)})
       .Line({"Predicted duration : ", Answer(Outcome.PredictedSeconds, Outcome.FrameTimeMs)})
@@ -124,8 +131,12 @@ std::string DetectabilityReport(const TDetOutcome& Outcome) {
              FixedNumber(0.98 / std::sqrt(static_cast<double>(Outcome.Trials)), 4),
              " at most (95 %)"})
       .Line({"Intervals          : Wilson score, 95 %"})
-      .Line({kDashLine})
-      .Line({"END."});
+      .Line({kDashLine});
+  if (Inputs.ResultsFile)
+    Report.Line({Inputs.Saved ? "Results saved in file: " : "Results NOT saved, file error: "})
+        .Line({*Inputs.ResultsFile})
+        .Line({kDashLine});
+  Report.Line({"END."});
   return Report.Take();
 }
 

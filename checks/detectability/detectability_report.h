@@ -1,14 +1,26 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 
 #include "checks/detectability/detectability.h"
 
 namespace nocturo {
 
+// What the report tells of the input and of the results file, beyond the run's outcome.
+struct TDetReportInputs {
+  std::string FileName;         // the input's file name; none: no input line
+  std::size_t RowsLeftOut = 0;  // data rows set aside for an anomaly
+  bool FrameTimeGiven = false;  // typed by the user rather than read from the times
+  std::string BaselineFrames;   // "FIRST to LAST" in the file's frame numbers; empty: indices
+  std::optional<std::string> ResultsFile;  // the results file, when the run wrote one or tried
+  bool Saved = false;                      // and whether it was written
+};
+
 // The run's report in fixed pitch: lines joined by LF, none after the last; '.' is the decimal
 // point whatever the locale. An empty answer reads "none".
-std::string DetectabilityReport(const TDetOutcome& Outcome);
+std::string DetectabilityReport(const TDetOutcome& Outcome, const TDetReportInputs& Inputs = {});
 
 // The results file: a header row, one row per duration, then the answers as label,value rows;
 // every row ends with CR LF. Numbers at 15 significant digits, "none" for an empty answer.

@@ -192,7 +192,7 @@ std::string ResultsRow(const TNocturoState& State, const TCosModule& Module,
 }  // namespace
 
 TArrayOfDouble CollectSignalDifferences(const TNocturoState& State, TCosModule& Module,
-                                        std::vector<double>* Times) {
+                                        TCosKeptRows* KeptRows) {
   Module.CosAnomalyLog.clear();
   Module.CosAnomalyCount = 0;
 
@@ -206,6 +206,7 @@ TArrayOfDouble CollectSignalDifferences(const TNocturoState& State, TCosModule& 
   Module.Figure = TCosFigure{};
   TCosFigure* const Figure = Module.KeepFigure ? &Module.Figure : nullptr;
   double FigureFrame = -1;
+  double KeptFrame = -1;
   if (Figure) {
     Figure->FileName = FileNameOf(State.CsvFileName);
     Figure->Frames.reserve(Module.CosTotalFrames);
@@ -238,9 +239,11 @@ TArrayOfDouble CollectSignalDifferences(const TNocturoState& State, TCosModule& 
     const bool Kept = SignalRead && BackgroundRead;
     if (Kept) {
       Differences.push_back(Signal - Background);
-      if (Times)
-        Times->push_back(ExactSecondsOfDay(Fields[kTimeField])
-                             .value_or(std::numeric_limits<double>::quiet_NaN()));
+      if (KeptRows) {
+        KeptRows->Times.push_back(ExactSecondsOfDay(Fields[kTimeField])
+                                      .value_or(std::numeric_limits<double>::quiet_NaN()));
+        KeptRows->Frames.push_back(NextFigureFrame(KeptFrame, Frame, State.ThousandSeparator));
+      }
     } else {
       ++Module.CosAnomalyCount;
     }

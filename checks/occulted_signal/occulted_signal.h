@@ -36,6 +36,12 @@ struct TCosModule {
   std::function<void()> BeforeSharedFiles;
 };
 
+// The time and the frame number of each row whose difference was kept, in the same order.
+struct TCosKeptRows {
+  std::vector<double> Times;   // exact seconds of the day; not-a-number where unreadable
+  std::vector<double> Frames;  // as the figure numbers them (see NextFigureFrame)
+};
+
 // Name of the side file written into the current working directory by every run.
 inline constexpr std::string_view kCosSideFileName = "Contenu_tSmB.txt";
 // Name of the cumulative results file, one per folder of inputs.
@@ -43,11 +49,10 @@ inline constexpr std::string_view kCosResultsFileName = "_CheckOccultSignal_Resu
 
 // Signal minus background of object 1 for every data row of CsvFileName that has both values,
 // in file order; rows where either is refused are logged as anomalies. Sets the counters and the
-// log of Module and, when it keeps one, its figure; writes nothing. Times, when given, receives
-// the exact time of day of each kept row (not-a-number where the row's time cannot be read).
-// Throws TNocturoError when the input cannot be read.
+// log of Module and, when it keeps one, its figure; writes nothing. KeptRows, when given, receives
+// the time and frame number of each kept row. Throws TNocturoError when the input cannot be read.
 TArrayOfDouble CollectSignalDifferences(const TNocturoState& State, TCosModule& Module,
-                                        std::vector<double>* Times = nullptr);
+                                        TCosKeptRows* KeptRows = nullptr);
 
 // Signal minus background of object 1 for every data row of CsvFileName that has both values;
 // rows where either is refused are logged as anomalies. Sets the counters and the log of Module

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "checks/detectability/detectability.h"
+#include "checks/detectability/detectability_request.h"
+#include "checks/detectability/detectability_summary.h"
+#include "common/platform.h"
+#include "common/state.h"
+
+namespace nocturo {
+
+// What a detectability run is asked beyond the magnitude drop, and what it keeps of its last run.
+struct TDetModule {
+  TDetRequest Request;
+  TDetControl Control;   // progress and stop, for a caller that runs it on a thread of its own
+  unsigned Threads = 0;  // 0: one per hardware thread; the results do not depend on it
+  std::string DetReport;
+  TDetSummary Summary;
+  bool KeepSummary = true;  // off: the outcome is not kept after the report
+  bool KeepFigure = true;   // the outcome is also what a chart draws
+};
+
+// The results file of a run on CsvPath: the input without ".csv", then "_DET", the version and
+// "_Results.csv".
+std::string DetResultsFileName(std::string_view CsvPath, std::string_view Version);
+
+// The frame time in seconds from the exact times of the kept rows and their frame numbers: the
+// median of the readable intervals per frame, rounded to the nanosecond the times are written in
+// at most. Nothing when no two kept rows have readable times.
+std::optional<double> MedianFrameSeconds(const std::vector<double>& Times,
+                                         const std::vector<double>& Frames);
+
+// Reads the light curve of CsvFileName as the occulted-signal check keeps it (signal minus
+// background of object 1, rows with an anomaly left out), runs the detectability of an event of
+// State.MagDrop and Module.Request, sets DetReport and writes the results file beside the input.
+// Throws TNocturoError for an input or a setting the run refuses (nothing written) and
+// TDetCancelled when stopped (nothing written).
+TCheckOutcome CheckDetectability(TNocturoState& State, IPlatform& Platform, TDetModule& Module);
+
+}  // namespace nocturo

@@ -1,0 +1,150 @@
+// The detectability run through nocturo-cli: its report, results file and JSON record, its
+// refusals, and the same bytes whatever the number of jobs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "checks/detectability/detectability_check.h"
+#include "common/state.h"
+#include "tests/support/cli_run.h"
+#include "tests/support/test_support.h"
+
+namespace nocturo {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using test::ReadWholeFile;
+using test::RunCli;
+
+// Rows frames 40 ms apart from 23:59:50 (so the times cross midnight), of a star of about 5000
+// ADU over a background of 1000 with a deterministic ripple as noise; row Bad, when set, has a
+// signal that is not a number.
+std::string LightCurve(int Rows, int Bad = -1) {
+  std::string Text(test::kOneObjectHeader);
+  std::int64_t Ms = 86390000;
+  for (int Row = 0; Row < Rows; ++Row, Ms += 40) {
+    const int Signal =
+        6000 + static_cast<int>(300 * std::sin(Row * 2.1) + 200 * std::cos(Row * 0.7));
+    Text += std::to_string(Row + 7) + "," + test::TangraTime(Ms % 86400000) + "," +
+            (Row == Bad ? "x" : std::to_string(Signal)) + ",1000\n";
+  }
+  return Text;
+}
+
+class DetectabilityCli : public ::testing::Test {
+ protected:
+  DetectabilityCli() : Here(Folder.Path()) {
+    Folder.Write("a.csv", LightCurve(400, 17));
+    Folder.Write("b.csv", LightCurve(300));
+    Folder.Write("short.csv", LightCurve(12));
+  }
+  std::vector<std::string> Args(std::vector<std::string> More) const {
+    std::vector<std::string> All = {"detectability", "--mag-drop", "0.3", "--duration",
+                                    "0.2",           "--trials",   "2000"};
+    All.insert(All.end(), More.begin(), More.end());
+    return All;
+  }
+  fs::path Results(const std::string& Name) const {
+    return Folder.Path() / (Name + "_DET" + std::string(kVersionText) + "_Results.csv");
+  }
+
+  test::TTempFolder Folder;
+  test::TWorkingDirectory Here;
+};
+
+TEST_F(DetectabilityCli, ReportsWritesItsResultsAndReadsTheFrameTimeExactly) {
+  const auto Run = RunCli(Args({"a.csv"}));
+  ASSERT_EQ(Run.Exit, 0) << Run.Err;
+  for (const char* Line :
+       {"Input              : a.csv\n", "Frames             : 399\n",
+        "Rows left out      : 1 (signal anomalies)\n", "Frame time         : 40.000 ms\n",
+        "Predicted duration : 0.200 s (5.00 frames)\n", "Results saved in file: \n"})
+    EXPECT_NE(Run.Out.find(Line), std::string::npos) << Line << Run.Out;
+  const std::string Csv = ReadWholeFile(Results("a"));
+  EXPECT_TRUE(Csv.starts_with("Duration (s),Frames,")) << Csv;
+  EXPECT_NE(Run.Out.find(Results("a").string()), std::string::npos);
+}
+
+TEST_F(DetectabilityCli, JsonFollowsTheSchemaAndJobsChangeNoByte) {
+  const auto One = RunCli(Args({"--json", "--jobs", "1", "a.csv", "b.csv"}));
+  const std::string FirstResults = ReadWholeFile(Results("a"));
+  const auto Two = RunCli(Args({"--json", "--jobs", "2", "a.csv", "b.csv"}));
+  ASSERT_EQ(One.Exit, 0) << One.Err;
+  EXPECT_EQ(One.Out, Two.Out);
+  EXPECT_EQ(ReadWholeFile(Results("a")), FirstResults);
+
+  const json Record = json::parse(One.Out.substr(0, One.Out.find('\n')));
+  EXPECT_EQ(Record["check"], "detectability");
+  const json& Summary = Record["summary"];
+  EXPECT_EQ(Summary["frames"], 399);
+  EXPECT_EQ(Summary["frame_time_ms"], 40.0);
+  EXPECT_EQ(Summary["trials"], 2000);
+  EXPECT_EQ(Summary["predicted_seconds"], 0.2);
+  EXPECT_GE(Summary["durations"].size(), 2U);
+
+  Folder.Write("lines.jsonl", One.Out);
+  const std::string Command = std::string(NOCTURO_PYTHON) + " " + NOCTURO_JSON_VALIDATOR + " " +
+                              NOCTURO_JSON_SCHEMA + " " + (Folder.Path() / "lines.jsonl").string();
+  EXPECT_EQ(std::system(Command.c_str()), 0) << Command;
+}
+
+TEST_F(DetectabilityCli, RefusesWhatItCannotRunAndWritesNothing) {
+  struct TCase {
+    std::vector<std::string> Arguments;
+    int Exit;
+    const char* Says;
+  };
+  const TCase Cases[] = {
+      {{"detectability", "--mag-drop", "0.3", "b.csv"}, 2, "--duration takes"},
+      {Args({"--duration", "-1", "b.csv"}), 2, "--duration takes"},
+      {Args({"--durations", "0.1,,0.2", "b.csv"}), 2, "--durations takes"},
+      {Args({"--baseline", "50", "b.csv"}), 2, "--baseline takes"},
+      {Args({"--baseline", "90-20", "b.csv"}), 2, "--baseline takes"},
+      {Args({"--false-alarm", "0.7", "b.csv"}), 2, "--false-alarm takes"},
+      {Args({"--trials", "0", "b.csv"}), 2, "--trials takes"},
+      {Args({"--seed", "x", "b.csv"}), 2, "--seed takes"},
+      {Args({"--frame-time", "0", "b.csv"}), 2, "--frame-time takes"},
+      {Args({"--chart", "c.png", "b.csv"}), 2, "--chart"},
+      {{"detectability", "--mag-drop", "0,3x", "--duration", "0.2", "b.csv"}, 2, ""},
+      {Args({"--duration", "20", "b.csv"}), 1, "frames"},
+      {Args({"--baseline", "5000-6000", "b.csv"}), 1, "holds none"},
+      {Args({"short.csv"}), 1, "at least"},
+      {Args({"--trials", "100", "b.csv"}), 1, "too few"},
+  };
+  for (const TCase& Case : Cases) {
+    const auto Run = RunCli(Case.Arguments);
+    EXPECT_EQ(Run.Exit, Case.Exit) << Run.Err;
+    EXPECT_NE(Run.Err.find(Case.Says), std::string::npos) << Run.Err;
+    EXPECT_FALSE(fs::exists(Results("b")));
+    EXPECT_FALSE(fs::exists(Results("short")));
+  }
+}
+
+TEST(MedianFrameSeconds, ReadsTheCadenceOverGapsMidnightAndUnreadableTimes) {
+  const double NaN = std::nan("");
+  struct TCase {
+    std::vector<double> Times;
+    std::vector<double> Frames;
+    std::optional<double> Seconds;
+  };
+  const TCase Cases[] = {
+      {{44047.24, 44047.28, 44047.32, 44047.36}, {1, 2, 3, 4}, 0.04},
+      // A frame left out between two kept rows: the interval is per frame.
+      {{44047.24, 44047.32, 44047.36}, {1, 3, 4}, 0.04},
+      {{86399.96, 0.0, 0.04}, {1, 2, 3}, 0.04},
+      {{44047.24, NaN, 44047.32, 44047.36, 44047.40}, {1, 2, 3, 4, 5}, 0.04},
+      // An even count takes the middle two's mean.
+      {{0, 0.04, 0.12, 0.2, 0.28}, {1, 2, 3, 4, 5}, 0.08},
+      {{NaN, 1.0, NaN}, {1, 2, 3}, std::nullopt},
+      {{1.0}, {1}, std::nullopt},
+  };
+  for (const TCase& Case : Cases)
+    EXPECT_EQ(MedianFrameSeconds(Case.Times, Case.Frames), Case.Seconds);
+}
+
+}  // namespace
+}  // namespace nocturo
