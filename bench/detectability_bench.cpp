@@ -3,6 +3,7 @@
 // keeps every core busy). The parts of one trial are measured apart, for whoever makes it faster:
 // drawing one noise series, and the best-window scans of 16 windows over it.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cmath>
 #include <random>
@@ -84,6 +85,28 @@ void BM_DetectabilityWindowScans(benchmark::State& State) {
   State.SetItemsProcessed(State.iterations() * 16 * kFrames);
 }
 BENCHMARK(BM_DetectabilityWindowScans);
+
+// The memory a run holds does not grow with its trials (beyond the false-alarm share of them,
+// whose largest statistics set the threshold) nor with its frames beyond one series per worker:
+// the peak resident size is reported as a counter for 20,000 and 200,000 trials on one window.
+void BM_DetectabilityMemory(benchmark::State& State) {
+  const std::vector<double> Values = LightCurve();
+  TDetOptions Options;
+  Options.MagDrop = 0.05;
+  Options.PredictedSeconds = 4 * kFrameSeconds;
+  Options.DurationSeconds = {4 * kFrameSeconds};
+  Options.Trials = static_cast<std::size_t>(State.range(0));
+  for (auto _ : State) benchmark::DoNotOptimize(RunDetectability(Values, kFrameSeconds, Options));
+  rusage Usage{};
+  getrusage(RUSAGE_SELF, &Usage);
+  State.counters["peak_rss_MiB"] = static_cast<double>(Usage.ru_maxrss) / 1024;
+}
+BENCHMARK(BM_DetectabilityMemory)
+    ->Arg(20000)
+    ->Arg(200000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

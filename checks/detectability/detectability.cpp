@@ -16,7 +16,7 @@ namespace nocturo {
 namespace {
 
 constexpr double kWilsonZ = 1.959963984540054;  // two-sided 95 %
-// The noise-only statistics of every window are kept: 64 windows of 50,000 trials are 25 MB.
+// At most this many durations in one run: each adds a window scan to every trial.
 constexpr std::size_t kMaxDurations = 64;
 
 struct TWilson {
@@ -207,16 +207,14 @@ TDetOutcome RunDetectability(std::span<const double> LightCurve, double FrameSec
   Outcome.BurnIn = Simulator.BurnIn();
 
   TTrialPool Pool(Options.Threads, 2 * Options.Trials, Control.Progress, Control.Stop);
-  std::vector<std::vector<double>> Statistics = NoiseStatistics(Plan, Pool);
-  // τ: the value with ⌊αT⌋ of the T noise-only statistics above it.
+  // τ: the value with ⌊αT⌋ of the T noise-only statistics above it, the smallest of the
+  // ⌊αT⌋ + 1 largest.
   const auto Above = static_cast<std::size_t>(
       std::floor(Options.FalseAlarm * static_cast<double>(Options.Trials) + 1e-9));
+  const TNoiseTails Tails = NoiseStatistics(Plan, Above + 1, Plan.WindowIndex[Predicted], Pool);
   std::vector<double> Thresholds;
-  for (std::vector<double>& Values : Statistics) {
-    const auto Rank = Values.begin() + static_cast<std::ptrdiff_t>(Options.Trials - Above - 1);
-    std::nth_element(Values.begin(), Rank, Values.end());
-    Thresholds.push_back(*Rank);
-  }
+  for (const std::vector<double>& Largest : Tails.Largest)
+    Thresholds.push_back(*std::min_element(Largest.begin(), Largest.end()));
   const std::vector<std::size_t> Hits = EventHits(Plan, Thresholds, Pool);
 
   for (std::size_t J = 0; J < Plan.Lengths.size(); ++J) {
@@ -247,7 +245,7 @@ TDetOutcome RunDetectability(std::span<const double> LightCurve, double FrameSec
   Outcome.Verdict = Prediction.Probability >= 0.9  ? TDetVerdict::Detectable
                     : Prediction.Probability < 0.5 ? TDetVerdict::NotDetectable
                                                    : TDetVerdict::Marginal;
-  Outcome.NoiseHistogram = HistogramOf(Statistics[Plan.WindowIndex[Predicted]], Noise.Sigma);
+  Outcome.NoiseHistogram = HistogramOf(Tails.Sample, Noise.Sigma);
 
   std::size_t ExampleDuration = Predicted;
   for (std::size_t J = 0; J < Outcome.Durations.size(); ++J)

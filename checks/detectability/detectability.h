@@ -67,7 +67,8 @@ struct TDetDurationResult {
   double ProbabilityHigh = 0;
 };
 
-// Equal-width histogram of the noise-only statistic (ADU) for the predicted duration.
+// Equal-width histogram of the noise-only statistic (ADU) for the predicted duration, over the
+// first 50,000 trials (all of them when there are fewer).
 struct TDetHistogram {
   std::vector<double> Edges;        // kDetHistogramBins + 1 edges
   std::vector<std::size_t> Counts;  // kDetHistogramBins counts

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 
 #include "checks/detectability/box_statistic.h"
 
@@ -118,23 +120,48 @@ double EventStartOf(const TDetEventLength& Length, std::size_t Frames, TPhiloxSt
   return Stream.UniformFromZero() * (static_cast<double>(Frames) - Length.Frames);
 }
 
-std::vector<std::vector<double>> NoiseStatistics(const TDetPlan& Plan, TTrialPool& Pool) {
-  std::vector<std::vector<double>> Statistics(Plan.Windows.size(),
-                                              std::vector<double>(Plan.Trials));
-  const std::size_t N = Plan.Frames;
-  const auto Measure = [&](std::size_t Trial, const double* Prefix) {
-    for (std::size_t W = 0; W < Plan.Windows.size(); ++W) {
-      const std::size_t D = Plan.Windows[W];
-      Statistics[W][Trial] = BoxDropOf(Prefix[N], MinWindowSum(Prefix, D, 0, N - D + 1), N, D);
-    }
+TNoiseTails NoiseStatistics(const TDetPlan& Plan, std::size_t Keep, std::size_t SampleWindow,
+                            TTrialPool& Pool) {
+  const std::size_t Windows = Plan.Windows.size();
+  TNoiseTails Tails;
+  Tails.Largest.resize(Windows);
+  Tails.Sample.resize(std::min(Plan.Trials, kDetHistogramTrials));
+  std::mutex Mutex;
+  // Keeps the Keep largest of Values in Largest; trims only once twice as many are held, so
+  // the cost stays proportional to the values added.
+  const auto Merge = [Keep](std::vector<double>& Largest, const std::vector<double>& Values) {
+    Largest.insert(Largest.end(), Values.begin(), Values.end());
+    if (Largest.size() < 2 * Keep + 1024) return;
+    std::nth_element(Largest.begin(), Largest.begin() + static_cast<std::ptrdiff_t>(Keep - 1),
+                     Largest.end(), std::greater<>());
+    Largest.resize(Keep);
   };
+  const std::size_t N = Plan.Frames;
   Pool.Run(Plan.Trials, Plan.Batch(), [&]() -> TTrialPool::TBatch {
     auto Observations = std::make_shared<TObservations>(Plan);
-    return [&, Observations](std::size_t First, std::size_t End) {
+    auto Local = std::make_shared<std::vector<std::vector<double>>>(Windows);
+    return [&, Observations, Local](std::size_t First, std::size_t End) {
+      for (std::vector<double>& Values : *Local) Values.clear();
+      const auto Measure = [&](std::size_t Trial, const double* Prefix) {
+        for (std::size_t W = 0; W < Windows; ++W) {
+          const std::size_t D = Plan.Windows[W];
+          const double Value = BoxDropOf(Prefix[N], MinWindowSum(Prefix, D, 0, N - D + 1), N, D);
+          (*Local)[W].push_back(Value);
+          if (W == SampleWindow && Trial < Tails.Sample.size()) Tails.Sample[Trial] = Value;
+        }
+      };
       ForEachObservation(*Observations, TDetPurpose::ThresholdNoise, First, End, Measure);
+      const std::lock_guard Lock(Mutex);
+      for (std::size_t W = 0; W < Windows; ++W) Merge(Tails.Largest[W], (*Local)[W]);
     };
   });
-  return Statistics;
+  for (std::vector<double>& Largest : Tails.Largest) {
+    const std::size_t Kept = std::min(Keep, Largest.size());
+    std::nth_element(Largest.begin(), Largest.begin() + static_cast<std::ptrdiff_t>(Kept - 1),
+                     Largest.end(), std::greater<>());
+    Largest.resize(Kept);
+  }
+  return Tails;
 }
 
 std::vector<std::size_t> EventHits(const TDetPlan& Plan, const std::vector<double>& Thresholds,

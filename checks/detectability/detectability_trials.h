@@ -26,9 +26,23 @@ struct TDetPlan {
   std::size_t Batch() const;
 };
 
-// The noise-only statistic of every trial through every window: [window][trial]. One noise
-// series per trial, looked at through all the windows.
-std::vector<std::vector<double>> NoiseStatistics(const TDetPlan& Plan, TTrialPool& Pool);
+// Noise-only trials kept whole for the histogram of one window's statistic.
+inline constexpr std::size_t kDetHistogramTrials = 50000;
+
+// What the noise-only trials leave: enough for the thresholds and the histogram, in memory that
+// grows with the false-alarm share of the trials only, not with all of them.
+struct TNoiseTails {
+  // Per window, the Keep largest statistics of all trials, in no order: the smallest of them is
+  // the Keep-th largest statistic, whichever thread computed which trial.
+  std::vector<std::vector<double>> Largest;
+  // The statistics of window SampleWindow in the first kDetHistogramTrials trials, in order.
+  std::vector<double> Sample;
+};
+
+// The noise-only statistic of every trial through every window. One noise series per trial,
+// looked at through all the windows.
+TNoiseTails NoiseStatistics(const TDetPlan& Plan, std::size_t Keep, std::size_t SampleWindow,
+                            TTrialPool& Pool);
 
 // Per duration, the trials (fresh noise, not that of the thresholds) whose statistic exceeds the
 // duration's threshold (Thresholds: per window, in σ) with the best window overlapping the
