@@ -1,0 +1,313 @@
+// The detectability run from the window: the settings dialog, the run on a thread of its own with
+// its progress and Cancel, and the report's window, on a 1366 × 768 laptop screen at 96 dpi
+// (small_screen.json).
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <filesystem>
+
+#include "checks/detectability/detectability_check.h"
+#include "common/header_scan.h"
+#include "common/number_forms.h"
+#include "shell/detectability_session.h"
+#include "shell/dialogs.h"
+#include "tests/shell/tangra_files.h"
+#include "tests/support/test_support.h"
+
+using nocturo::TDetectabilityDialog;
+using nocturo::TDetectabilitySession;
+using nocturo::TDetectabilityWindow;
+using nocturo::TDetSettings;
+using nocturo::TDialogs;
+using nocturo::test::TTempFolder;
+
+namespace {
+
+// A recording as the window holds it after a Check Occulted Signal report on it.
+struct TRecording {
+  TTempFolder Folder;
+  nocturo::TNocturoState State;
+  std::filesystem::path ResultsFile;
+
+  explicit TRecording(int Frames) {
+    State.CsvFileName = Folder.Write("night.csv", nocturo::test::SteadyStarExport(Frames));
+    nocturo::ApplyConfirmSettings(State);
+    State.HeaderOk = nocturo::CheckTangraHeader(State);
+    State.MagDrop = 0.8;
+    ResultsFile = nocturo::DetResultsFileName(State.CsvFileName, nocturo::kVersionText);
+  }
+};
+
+TDetSettings SettingsWithTrials(std::size_t Trials) {
+  TDetSettings Settings;
+  Settings.MagDropText = "0.8";
+  Settings.Request.PredictedSeconds = 0.4;
+  Settings.Request.Trials = Trials;
+  return Settings;
+}
+
+QPushButton* DialogButton(QWidget& Dialog, const QString& Text) {
+  for (QPushButton* Button : Dialog.findChildren<QPushButton*>())
+    if (Button->text() == Text) return Button;
+  return nullptr;
+}
+
+QRect FreeArea() {
+  return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+// Wholly on the screen, the frame included, and at least 40 px shorter than its free area.
+void ExpectFitted(const QWidget& Window) {
+  const QRect Free = FreeArea();
+  const QRect Frame = Window.frameGeometry();
+  QVERIFY2(Free.contains(Frame), qPrintable(QString("%1,%2 %3x%4")
+                                                .arg(Frame.x())
+                                                .arg(Frame.y())
+                                                .arg(Frame.width())
+                                                .arg(Frame.height())));
+  QVERIFY(Window.height() <= Free.height() - 40);
+}
+
+}  // namespace
+
+class TDetectabilityWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    TDialogs::Intercept();
+    QApplication::setQuitOnLastWindowClosed(false);
+    QCOMPARE(QGuiApplication::primaryScreen()->geometry().size(), QSize(1366, 768));
+  }
+  void init() { TDialogs::Reset(); }
+
+  void dialogRefusesWhatTheRunnerRefuses_data() {
+    QTest::addColumn<QString>("Field");
+    QTest::addColumn<QString>("Text");
+    QTest::addColumn<QString>("Told");
+    QTest::newRow("no duration") << "ediDuration"
+                                 << ""
+                                 << "Predicted duration (s): takes the predicted duration of the "
+                                    "event in seconds (e.g. 1.2)";
+    QTest::newRow("duration not above 0")
+        << "ediDuration"
+        << "0"
+        << "Predicted duration (s): takes a duration in seconds, a positive decimal number with "
+           "'.' (e.g. 1.2)";
+    QTest::newRow("decimal comma") << "ediDuration"
+                                   << "1,2"
+                                   << "Predicted duration (s): takes a duration in seconds, a "
+                                      "positive decimal number with '.' (e.g. 1.2)";
+    QTest::newRow("magnitude drop")
+        << "ediMagDrop"
+        << "0.8 mag"
+        << "Magnitude drop: The value entered is not a valid decimal number.";
+    QTest::newRow("baseline backwards")
+        << "ediBaseline"
+        << "2500-100"
+        << "Baseline frames: takes FIRST-LAST, the frame numbers of the baseline's first and last "
+           "frames (e.g. 100-2500)";
+    QTest::newRow("false alarm above 0.5")
+        << "ediFalseAlarm"
+        << "0.6"
+        << "False-alarm rate: takes a false-alarm rate above 0 and at most 0.5 (e.g. 0.003)";
+    QTest::newRow("no trials") << "ediTrials"
+                               << "0"
+                               << "Trials: takes a whole number of trials from 1 to 4294967295 "
+                                  "(e.g. 50000)";
+    QTest::newRow("negative seed") << "ediSeed"
+                                   << "-1"
+                                   << "Seed: takes a whole number from 0 to 18446744073709551615";
+  }
+  void dialogRefusesWhatTheRunnerRefuses() {
+    QFETCH(QString, Field);
+    QFETCH(QString, Text);
+    QFETCH(QString, Told);
+    nocturo::TNocturoState State;
+    State.MagDrop = 0.8;
+    TDetectabilityDialog Dialog(State);
+    Dialog.show();
+    Dialog.findChild<QLineEdit*>("ediDuration")->setText("1.2");
+    Dialog.findChild<QLineEdit*>(Field)->setText(Text);
+    DialogButton(Dialog, "Run")->click();
+    QCOMPARE(TDialogs::ShownBoxes().size(), std::size_t{1});
+    QCOMPARE(TDialogs::ShownBoxes().front().Text, Told);
+    // The dialog stays open on the refused text.
+    QVERIFY(Dialog.isVisible());
+    QCOMPARE(Dialog.result(), int(QDialog::Rejected));
+  }
+
+  // The boxes start with the defaults, and the duration alone gives the runner's request.
+  void dialogStartsWithTheDefaults() {
+    nocturo::TNocturoState State;
+    State.MagDrop = 1.25;
+    TDetectabilityDialog Dialog(State);
+    const auto Text = [&Dialog](const char* Name) {
+      return Dialog.findChild<QLineEdit*>(Name)->text();
+    };
+    QCOMPARE(Text("ediMagDrop"), QStringLiteral("1.25"));
+    QVERIFY(Text("ediBaseline").isEmpty());
+    QCOMPARE(Text("ediFalseAlarm"), QStringLiteral("0.003"));
+    QCOMPARE(Text("ediTrials"), QStringLiteral("50000"));
+    QCOMPARE(Text("ediSeed"),
+             QString::fromStdString(nocturo::DecimalText(nocturo::kDetDefaultSeed)));
+    Dialog.findChild<QLineEdit*>("ediDuration")->setText(" 1.2 ");
+    Dialog.accept();
+    QCOMPARE(Dialog.result(), int(QDialog::Accepted));
+    QVERIFY(TDialogs::ShownBoxes().empty());
+    QCOMPARE(Dialog.Settings().MagDropText, std::string("1.25"));
+    const nocturo::TDetRequest& Request = Dialog.Settings().Request;
+    QCOMPARE(Request.PredictedSeconds, 1.2);
+    QVERIFY(!Request.BaselineFirstFrame);
+    QCOMPARE(Request.FalseAlarm, nocturo::kDetDefaultFalseAlarm);
+    QCOMPARE(Request.Trials, nocturo::kDetDefaultTrials);
+    QCOMPARE(Request.Seed, nocturo::kDetDefaultSeed);
+  }
+
+  // While the run goes on the window is moved, resized and clicked; the progress moves; a second
+  // Start brings the progress back instead of asking again.
+  void runUnderWayLeavesTheWindowUsable() {
+    TRecording Recording(3000);
+    QWidget Window;
+    QPushButton Other("Other", &Window);
+    int Clicks = 0;
+    connect(&Other, &QPushButton::clicked, [&Clicks] { ++Clicks; });
+    Window.show();
+    TDetectabilitySession Session;
+    Session.Run(&Window, Recording.State, SettingsWithTrials(5'000'000));
+    QVERIFY(Session.Running());
+    QProgressDialog* Progress = Session.Progress();
+    QVERIFY(Progress && Progress->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(Progress->value() > 0, 60000);
+    const int Early = Progress->value();
+
+    Window.move(40, 30);
+    Window.resize(700, 500);
+    QTest::mouseClick(&Other, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(Progress->value() > Early, 60000);
+    QVERIFY(Session.Running());
+    QCOMPARE(Clicks, 1);
+    QCOMPARE(Window.pos(), QPoint(40, 30));
+    QCOMPARE(Window.size(), QSize(700, 500));
+
+    Progress->hide();
+    Session.Start(&Window, Recording.State);
+    QVERIFY(Progress->isVisible());
+    QCOMPARE(Session.Progress(), Progress);
+    QVERIFY(!Session.SettingsDialog());
+    QVERIFY(Window.findChildren<TDetectabilityDialog*>().isEmpty());
+  }
+
+  void cancelStopsTheRunAndWritesNothing() {
+    TRecording Recording(3000);
+    QWidget Window;
+    TDetectabilitySession Session;
+    Session.Run(&Window, Recording.State, SettingsWithTrials(5'000'000));
+    QTRY_VERIFY_WITH_TIMEOUT(Session.Progress()->value() > 0, 60000);
+    QElapsedTimer Clock;
+    Clock.start();
+    DialogButton(*Session.Progress(), "Cancel")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!Session.Running(), 5000);
+    QVERIFY2(Clock.elapsed() < 500, qPrintable(QString::number(Clock.elapsed())));
+    QVERIFY(!Session.Progress());
+    QVERIFY(!std::filesystem::exists(Recording.ResultsFile));
+    QVERIFY(TDialogs::ShownBoxes().empty());
+    QVERIFY(!Session.ResultWindow());
+  }
+
+  // From the dialog to the report's window: fitted to the screen, with the results file written;
+  // Esc and Ctrl+W close it.
+  void finishedRunOpensItsWindow_data() {
+    QTest::addColumn<bool>("Chart");
+    QTest::addColumn<QKeySequence>("CloseKey");
+    QTest::newRow("report alone, Esc") << false << QKeySequence(Qt::Key_Escape);
+    QTest::newRow("with a chart, Ctrl+W") << true << QKeySequence(Qt::CTRL | Qt::Key_W);
+  }
+  void finishedRunOpensItsWindow() {
+    QFETCH(bool, Chart);
+    QFETCH(QKeySequence, CloseKey);
+    TRecording Recording(600);
+    QWidget Window;
+    Window.show();
+    TDetectabilitySession Session;
+    if (Chart)
+      Session.SetChartHooks(
+          {[](const nocturo::TDetOutcome&, QWidget* Parent) { return new QWidget(Parent); }, {}});
+    Session.Start(&Window, Recording.State);
+    TDetectabilityDialog* Dialog = Session.SettingsDialog();
+    QVERIFY(Dialog && Dialog->isVisible());
+    Dialog->findChild<QLineEdit*>("ediDuration")->setText("0.4");
+    Dialog->findChild<QLineEdit*>("ediTrials")->setText("2000");
+    DialogButton(*Dialog, "Run")->click();
+    QVERIFY(Session.Running());
+    QTRY_VERIFY_WITH_TIMEOUT(!Session.Running(), 60000);
+    QVERIFY2(TDialogs::ShownBoxes().empty(),
+             qPrintable(TDialogs::ShownBoxes().empty() ? "" : TDialogs::ShownBoxes()[0].Text));
+
+    TDetectabilityWindow* Report = Session.ResultWindow();
+    QVERIFY(Report && Report->isVisible());
+    QVERIFY(std::filesystem::exists(Recording.ResultsFile));
+    QCOMPARE(Report->findChild<QLineEdit*>("ediResultsFile")->text(),
+             QString::fromStdString(Recording.ResultsFile.string()));
+    QVERIFY(Report->findChild<QPlainTextEdit*>("mmoReport")->toPlainText().contains("Verdict"));
+    QCOMPARE(Report->findChild<QWidget*>("wgtChart") != nullptr, Chart);
+    ExpectFitted(*Report);
+    // The chart's wish is wider and taller than the laptop's screen: the window takes what fits.
+    if (Chart) QCOMPARE(Report->height(), FreeArea().height() - 48);
+
+    Report->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Report));
+    QTest::keySequence(Report, CloseKey);
+    QTRY_VERIFY(!Session.ResultWindow());
+  }
+
+  void refusedRunShowsItsFailure() {
+    TRecording Recording(600);
+    QWidget Window;
+    TDetectabilitySession Session;
+    TDetSettings Settings = SettingsWithTrials(2000);
+    Settings.Request.BaselineFirstFrame = 90000;
+    Settings.Request.BaselineLastFrame = 90010;
+    Session.Run(&Window, Recording.State, Settings);
+    QTRY_VERIFY_WITH_TIMEOUT(!Session.Running(), 60000);
+    QCOMPARE(TDialogs::ShownBoxes().size(), std::size_t{1});
+    QCOMPARE(TDialogs::ShownBoxes()[0].Caption, QStringLiteral("Error"));
+    QVERIFY(TDialogs::ShownBoxes()[0].Text.startsWith("The baseline 90000-90010 holds none"));
+    QVERIFY(!Session.ResultWindow());
+  }
+
+  // The report exports as text; the chart formats go to the export hook, or are refused without
+  // one.
+  void exportWritesTheReportOrHandsOverTheChart() {
+    TTempFolder Folder;
+    const QString Stem = QString::fromStdString(Folder.Path().string()) + "/night";
+    std::string HookPath;
+    nocturo::TDetRunShown Shown;
+    Shown.Report = "LINE 1\nLINE 2";
+    TDetectabilityWindow Plain(Shown, {});
+    QVERIFY(Plain.ExportTo(Stem + ".txt").isEmpty());
+    QCOMPARE(nocturo::test::ReadWholeFile((Stem + ".txt").toStdString()),
+             std::string("LINE 1\nLINE 2\n"));
+    QVERIFY(!Plain.ExportTo(Stem + ".png").isEmpty());
+    QCOMPARE(TDialogs::ShownBoxes().size(), std::size_t{1});
+
+    TDetectabilityWindow WithChart(
+        Shown, {{}, [&HookPath](const nocturo::TDetOutcome&, const std::string& Path) {
+                  HookPath = Path;
+                  return std::string(Path.ends_with(".pdf") ? "no room" : "");
+                }});
+    QVERIFY(WithChart.ExportTo(Stem + ".svg").isEmpty());
+    QCOMPARE(HookPath, (Stem + ".svg").toStdString());
+    QCOMPARE(WithChart.ExportTo(Stem + ".pdf"), QStringLiteral("no room"));
+    QCOMPARE(TDialogs::ShownBoxes().size(), std::size_t{2});
+    QVERIFY(!WithChart.ExportTo(Stem + ".doc").isEmpty());
+  }
+};
+
+QTEST_MAIN(TDetectabilityWindowTest)
+#include "detectability_window_test.moc"
