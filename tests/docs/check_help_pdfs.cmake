@@ -5,7 +5,8 @@
 #   cmake -DPROGRAM_DIR=... -DHELP_SOURCE_DIR=... -DPDFINFO=... -DPDFTOTEXT=... -DPDFFONTS=...
 #         -P check_help_pdfs.cmake
 
-set(guides CheckOccultationSignal_Help_en CheckTimeStamps_Help_en AcquisitionDelay_Help_en)
+set(guides CheckOccultationSignal_Help_en CheckTimeStamps_Help_en AcquisitionDelay_Help_en
+  Detectability_Help_en)
 set(failures "")
 
 # The headings of a Markdown source (lines starting with '#', outside fenced blocks), without

@@ -245,5 +245,29 @@ TEST(HelpExamples, AcquisitionDelayGuideShowsWhatTheCheckGives) {
   CompareWithGuide("AcquisitionDelay_Help_en", Actual);
 }
 
+TEST(HelpExamples, DetectabilityGuideShowsWhatTheRunGives) {
+  const TGuideFolder Folder("2025-03-14", "/home/observer/Occultations/2025-03-14");
+  const std::string Rehearsal = Folder.Write("rehearsal.csv", RehearsalRecording());
+  const auto Run = [&](const std::vector<std::string>& More) {
+    std::vector<std::string> Arguments = {"detectability", "--mag-drop", "0.4", "--duration",
+                                          "0.2"};
+    Arguments.insert(Arguments.end(), More.begin(), More.end());
+    Arguments.push_back(Rehearsal);
+    return RunCli(Arguments);
+  };
+
+  TTexts Actual;
+  const TCliRun Whole = Run({});
+  ASSERT_EQ(0, Whole.Exit) << Whole.Err;
+  Actual["det-report"] = Folder.AsShown(Whole.Out);
+  Actual["det-results-excerpt"] = Folder.ReadAsShown("rehearsal_DET0.9.9.0_Results.csv");
+
+  const TCliRun Shallow = Run({"--durations", "0.04,0.08,0.12", "--mag-drop", "0.15"});
+  ASSERT_EQ(0, Shallow.Exit) << Shallow.Err;
+  Actual["det-shallow-excerpt"] = Folder.AsShown(Shallow.Out);
+
+  CompareWithGuide("Detectability_Help_en", Actual);
+}
+
 }  // namespace
 }  // namespace nocturo::test

@@ -14,7 +14,8 @@ function(expected_installed_files out)
     share/metainfo/${APP_ID}.metainfo.xml
     share/nocturo/help/AcquisitionDelay_Help_en.pdf
     share/nocturo/help/CheckOccultationSignal_Help_en.pdf
-    share/nocturo/help/CheckTimeStamps_Help_en.pdf)
+    share/nocturo/help/CheckTimeStamps_Help_en.pdf
+    share/nocturo/help/Detectability_Help_en.pdf)
   foreach(size 48 128 256)
     list(APPEND files share/icons/hicolor/${size}x${size}/apps/${APP_ID}.png)
   endforeach()
