@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 #include "common/file_descriptor.h"
 #include "common/file_errors.h"
@@ -73,6 +75,12 @@ std::string RewriteErrorMessage(const std::string& ErrorText) {
   return "Rewrite\nFile handling error occurred. Details: " + ErrorText;
 }
 
+std::string WithFailedFileLine(std::string Message, const std::string& Path) {
+  std::error_code Error;
+  const std::filesystem::path Full = std::filesystem::absolute(Path, Error);
+  return Message.append(1, '\n').append(Error ? Path : Full.string());
+}
+
 bool WriteWithRetries(IPlatform& Platform, const std::function<std::optional<std::string>()>& Write,
                       const TRetryQuestion& Question) {
   for (;;) {
@@ -95,25 +103,31 @@ bool AppendResultsFile(IPlatform& Platform, std::string_view Text, const std::st
       auto Error = AppendLocked(File.Get(), Header, Text);
       if (!Error) Error = File.Close();
       if (!Error) return true;
-      Platform.ShowPlainMessage(CreateErrorMessage(*Error));
+      Platform.ShowPlainMessage(WithFailedFileLine(CreateErrorMessage(*Error), Path));
       return false;
     }
     if (errno != EEXIST) {
-      Platform.ShowPlainMessage(CreateErrorMessage(FileErrorText(errno)));
+      Platform.ShowPlainMessage(WithFailedFileLine(CreateErrorMessage(FileErrorText(errno)), Path));
       return false;
     }
     // Another program created it meanwhile: add to it like any existing file.
   }
+  const auto Message = [&Path](const std::string& Error) {
+    return WithFailedFileLine(AppendErrorMessage(Error), Path);
+  };
   return WriteWithRetries(Platform, [&] { return AppendOnce(Header, Text, Path); },
-                          {AppendErrorMessage, "", TMessageIcon::None});
+                          {Message, "", TMessageIcon::None});
 }
 
 bool RewriteResultsFile(IPlatform& Platform, std::string_view Text, const std::string& Path) {
   std::string Content;
   Content.reserve(Text.size() + kCrLf.size());
   Content.append(Text).append(kCrLf);
+  const auto Message = [&Path](const std::string& Error) {
+    return WithFailedFileLine(RewriteErrorMessage(Error), Path);
+  };
   return WriteWithRetries(Platform, [&] { return WriteFileAtomically(Path, Content); },
-                          {RewriteErrorMessage, "", TMessageIcon::None});
+                          {Message, "", TMessageIcon::None});
 }
 
 }  // namespace nocturo

@@ -36,9 +36,14 @@ struct TRetryQuestion {
 bool WriteWithRetries(IPlatform& Platform, const std::function<std::optional<std::string>()>& Write,
                       const TRetryQuestion& Question);
 
-// The writers' messages, lines joined by LF.
+// The writers' messages, lines joined by LF. The writers show each with the failed file's full
+// path added on a last line (WithFailedFileLine).
 std::string AppendErrorMessage(const std::string& ErrorText);  // existing file
 std::string CreateErrorMessage(const std::string& ErrorText);  // new file of the append writer
 std::string RewriteErrorMessage(const std::string& ErrorText);
+
+// Message and, on a last line, the full path of the file at Path (relative to the current
+// folder), so that a box names the file that failed whatever its wording.
+std::string WithFailedFileLine(std::string Message, const std::string& Path);
 
 }  // namespace nocturo

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScreen>
 
@@ -30,6 +31,12 @@ constexpr std::string_view kFailureCaption = "Error";
 constexpr std::string_view kUnknownFailureText = "The action failed for an unknown reason.";
 constexpr std::string_view kNoApplicationCaption = "Cannot open the document";
 constexpr std::string_view kNoApplicationText = "No application could open the document";
+// Why Open Results File is off after a run that wrote no results file. A completed run writes
+// none only when the occulted-signal check found anomalies.
+constexpr std::string_view kResultsNotSavedTip =
+    "No results file: it could not be written (see the end of the report).";
+constexpr std::string_view kNoResultsDueTip =
+    "No results file: the recording has signal anomalies, listed in the report.";
 // The memo's margins on the design form; a long file name keeps to the same right margin.
 constexpr int kFormMargin = 62;
 
@@ -97,7 +104,13 @@ TfMain::TfMain(double ScreenDpi, QSize FreeArea, QWidget* Parent)
   connect(Ui->btnShowChart, &QPushButton::clicked, this, &TfMain::btnShowChartClick);
   connect(Ui->btnExit, &QPushButton::clicked, this, &TfMain::btnExitClick);
   connect(Ui->ediValue, &QLineEdit::returnPressed, this, &TfMain::NextFromKeyboard);
-  connect(Ui->cbxNbLED->lineEdit(), &QLineEdit::returnPressed, this, &TfMain::NextFromKeyboard);
+  Ui->cbxNbLED->installEventFilter(this);
+  // Enter on a button that has the keyboard presses it, as in a dialog; the focused button is
+  // drawn as the one Enter presses.
+  for (QPushButton* Button : findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+    Button->setAutoDefault(true);
+  // The tab order runs as the screen reads, from Help; the form still opens on the module list.
+  Ui->rgSelectModuleItem0->setFocus();
 
   CentreOnScreen(*this);
 }
@@ -142,12 +155,20 @@ void TfMain::btnOpenResultsFileClick() {
   });
 }
 
-// A window of its own, so the report stays readable beside it.
+// A window of its own, so the report stays readable beside it; one per report: while it is open
+// the click brings it to the front.
 void TfMain::btnShowChartClick() {
   RunGuarded([this] {
+    if (ChartWindow) {
+      if (ChartWindow->isMinimized()) ChartWindow->showNormal();
+      ChartWindow->show();
+      ChartWindow->raise();
+      ChartWindow->activateWindow();
+      return;
+    }
     if (ChartCheck && ChartFigure)
-      charts::OpenRunChart(this, *ChartCheck, *ChartFigure,
-                           QFile::decodeName(ChartCsvFileName.c_str()));
+      ChartWindow = charts::OpenRunChart(this, *ChartCheck, *ChartFigure,
+                                         QFile::decodeName(ChartCsvFileName.c_str()));
   });
 }
 
@@ -277,6 +298,18 @@ void TfMain::ShowNextButton() {
   Ui->btnNext->show();
 }
 
+// A list that cannot be typed into does nothing with Enter: the window takes it.
+bool TfMain::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == Ui->cbxNbLED && Event->type() == QEvent::KeyPress) {
+    const int Key = static_cast<QKeyEvent*>(Event)->key();
+    if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
+      NextFromKeyboard();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(Watched, Event);
+}
+
 // Enter in the value box or the LED list is a click on Next, while Next is there to click.
 void TfMain::NextFromKeyboard() {
   if (Ui->btnNext->isVisibleTo(this)) Ui->btnNext->click();
@@ -285,7 +318,7 @@ void TfMain::NextFromKeyboard() {
 void TfMain::NextSteps() {
   const TCheckDescriptor& Check = *CheckAtModuleIndex(State.ModuleIndex);
   TCheckResult Result = RunCheck(Check, ParameterText(Check), State, Platform, Modules,
-                                 [this, &Check] { HideForRun(Check); });
+                                 [this, &Check] { PrepareForRun(Check); });
   if (Result.ParameterRefused) {
     ClearValue();
     return;
@@ -293,17 +326,30 @@ void TfMain::NextSteps() {
   if (!Result.ReportBuilt()) return;
   SetResultsText(QString::fromStdString(Result.Report));
   ShowResultsLayout();
-  // The run the report shows, whose chart Show Chart opens.
+  ShowResultsFileState(Result);
+  // The run the report shows, whose chart Show Chart opens; an earlier run's chart window stays
+  // as it is.
   ChartCheck = &Check;
   ChartFigure = std::move(Result.Figure);
   ChartCsvFileName = State.CsvFileName;
+  ChartWindow = nullptr;
 }
 
-// The value box's text, or the LED list's count: a text typed into the list that is none of its
-// items gives no count, and the count stays as it was.
+// Open Results File is off, saying why, when the run wrote no results file.
+void TfMain::ShowResultsFileState(const TCheckResult& Result) {
+  const bool Written = Result.ResultsFile.has_value();
+  Ui->btnOpenResultsFile->setEnabled(Written);
+  const std::string_view Why =
+      Written ? std::string_view()
+              : (Result.Outcome == TCheckOutcome::ResultsNotSaved ? kResultsNotSavedTip
+                                                                  : kNoResultsDueTip);
+  Ui->btnOpenResultsFile->setToolTip(FromUtf8(Why));
+}
+
+// The value box's text, or the count of the LED list's item.
 std::string TfMain::ParameterText(const TCheckDescriptor& Check) const {
   if (Check.Parameter != TParameterKind::LedCount) return Ui->ediValue->text().toStdString();
-  switch (SelectedLedItem()) {
+  switch (Ui->cbxNbLED->currentIndex()) {
     case 0:
       return "1";
     case 1:
@@ -314,11 +360,12 @@ std::string TfMain::ParameterText(const TCheckDescriptor& Check) const {
 }
 
 // The occulted-signal and timestamp checks serve one analysis a program run: they leave no way
-// to confirm again.
-void TfMain::HideForRun(const TCheckDescriptor& Check) {
+// to confirm again. EXIT comes at once, so that a run that fails still leaves a way out.
+void TfMain::PrepareForRun(const TCheckDescriptor& Check) {
   if (!Check.ConfirmAgain) Ui->btnConfirm->hide();
   Ui->lblInfoEdit2->hide();
   Ui->btnNext->hide();
+  Ui->btnExit->show();
 }
 
 void TfMain::ClearValue() {
@@ -354,11 +401,6 @@ const TCheckDescriptor* TfMain::SelectedCheck() const {
   for (int Index = 0; Index < 3; ++Index)
     if (Items[Index]->isChecked()) return CheckAtModuleIndex(Index);
   return nullptr;
-}
-
-int TfMain::SelectedLedItem() const {
-  return Ui->cbxNbLED->findText(Ui->cbxNbLED->currentText(),
-                                Qt::MatchExactly | Qt::MatchCaseSensitive);
 }
 
 int TfMain::Scaled(int DesignPixels) const {

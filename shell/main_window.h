@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -15,11 +16,17 @@
 
 class QFileDialog;
 
+namespace nocturo::charts {
+class TChartWindow;
+}
+
 namespace Ui {
 class TfMain;
 }
 
 namespace nocturo {
+
+struct TCheckResult;
 
 // The one window: it leads the user from choosing a check and its CSV file to the check's report,
 // and drives the same core calls as nocturo-cli.
@@ -51,6 +58,9 @@ class TfMain : public QWidget {
   void btnShowChartClick();
   void btnExitClick();
 
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
  private:
   template <typename TSteps>
   void RunGuarded(TSteps&& Steps);
@@ -64,13 +74,13 @@ class TfMain : public QWidget {
   void NextSteps();
   void HelpSteps();
   std::string ParameterText(const TCheckDescriptor& Check) const;
-  void HideForRun(const TCheckDescriptor& Check);
+  void PrepareForRun(const TCheckDescriptor& Check);
+  void ShowResultsFileState(const TCheckResult& Result);
   void ClearValue();
   void AskForNumber(const QString& Prompt);
   void AskForLedCount(const TCheckDescriptor& Check);
   void ShowNextButton();
   const TCheckDescriptor* SelectedCheck() const;
-  int SelectedLedItem() const;
   int Scaled(int DesignPixels) const;
   void ShowBox(std::string_view Text, std::string_view Caption, QMessageBox::Icon Icon);
 
@@ -83,6 +93,8 @@ class TfMain : public QWidget {
   const TCheckDescriptor* ChartCheck = nullptr;
   std::optional<TCheckFigure> ChartFigure;
   std::string ChartCsvFileName;
+  // The chart window opened for that run, while it is open.
+  QPointer<charts::TChartWindow> ChartWindow;
   TWindowPlatform Platform{*this};
 };
 

@@ -79,10 +79,12 @@ struct TCosStatistics {
 };
 
 // Replaces the file at Path with Content through a temporary file and a rename, so that an
-// interrupted run never leaves it empty; throws naming the file when that fails.
+// interrupted run never leaves it empty; throws naming the file when that fails, with its full
+// path on a last line (the side file's name alone does not say which folder refused it).
 void WriteWholeFile(const std::string& Path, std::string_view Content) {
   if (const auto Error = WriteFileAtomically(Path, Content))
-    throw TNocturoError("Cannot write the file \"" + Path + "\": " + *Error);
+    throw TNocturoError(
+        WithFailedFileLine("Cannot write the file \"" + Path + "\": " + *Error, Path));
 }
 
 TCosStatistics ComputeStatistics(const TArrayOfDouble& Differences, double MagDrop) {

@@ -69,7 +69,7 @@ TEST(AppendResultsFile, RetriesAnExistingFileUntilTheUserCancels) {
   ASSERT_EQ(Platform.Messages.size(), 3u);
   for (const auto& Message : Platform.Messages) {
     EXPECT_EQ(Message.Kind, TKind::Retry);
-    EXPECT_EQ(Message.Text, "Append\nFile handling error occurred. Details: Disk Full");
+    EXPECT_EQ(Message.Text, "Append\nFile handling error occurred. Details: Disk Full\n/dev/full");
   }
 }
 
@@ -82,7 +82,8 @@ TEST(AppendResultsFile, GivesUpANewFileAfterOneMessage) {
   ASSERT_EQ(Platform.Messages.size(), 1u);
   EXPECT_EQ(Platform.Messages[0].Kind, TKind::Plain);
   EXPECT_EQ(Platform.Messages[0].Text,
-            "Rewrite\nFile handling error occurred. Details: \nNot a directory");
+            "Rewrite\nFile handling error occurred. Details: \nNot a directory\n" + NotAFolder +
+                "/results.csv");
 }
 
 TEST(AppendResultsFile, PutsTheHeaderInFrontWhenTheFileIsNewOrEmpty) {
@@ -132,7 +133,8 @@ TEST(AppendResultsFile, AShortWriteLeavesTheFileAsItWas) {
   }
   EXPECT_EQ(ReadWholeFile(Path), Earlier);
   ASSERT_EQ(Platform.Messages.size(), 1u);
-  EXPECT_EQ(Platform.Messages[0].Text, "Append\nFile handling error occurred. Details: Disk Full");
+  EXPECT_EQ(Platform.Messages[0].Text,
+            "Append\nFile handling error occurred. Details: Disk Full\n" + Path);
   // The next run's row starts on a line of its own.
   EXPECT_TRUE(AppendResultsFile(Platform, "row 2", Path, "head\r\n"));
   EXPECT_EQ(ReadWholeFile(Path), Earlier + "row 2\r\n");
@@ -223,7 +225,8 @@ TEST(RewriteResultsFile, LeavesAReadOnlyFileOfItsOwnerAlone) {
     const bool Refused = Platform.Messages.size() == 1 &&
                          Platform.Messages[0].Text ==
                              "Rewrite file handling error occurred.\nDetails: Access denied\n\n"
-                             "Check if the Results file is open.\nClose it and click OK.";
+                             "Check if the Results file is open.\nClose it and click OK.\n" +
+                                 Path;
     return !Written && Refused ? 0 : 1;
   });
   ASSERT_NE(Status, 99) << "could not take an ordinary user's rights";
@@ -252,7 +255,8 @@ TEST(RewriteResultsFile, RetriesAndLeavesNothingBehindWhenCancelled) {
   ASSERT_EQ(Platform.Messages.size(), 2u);
   EXPECT_EQ(Platform.Messages[1].Kind, TKind::Retry);
   EXPECT_EQ(Platform.Messages[1].Text,
-            "Rewrite\nFile handling error occurred. Details: Not a directory");
+            "Rewrite\nFile handling error occurred. Details: Not a directory\n" + NotAFolder +
+                "/results.csv");
 
   // A folder in the way of the rename: the temporary file is removed again.
   std::filesystem::create_directory(Folder.Path() / "taken.csv");
@@ -394,7 +398,8 @@ TEST(WriteFileAtomically, RefusesAPipeNobodyReadsAndWhatCannotBeWritten) {
     test::TFakePlatform Platform;
     EXPECT_FALSE(RewriteResultsFile(Platform, "row", Path));
     ASSERT_EQ(Platform.Messages.size(), 1u);
-    EXPECT_EQ(Platform.Messages[0].Text, "Rewrite\nFile handling error occurred. Details: " + Text);
+    EXPECT_EQ(Platform.Messages[0].Text,
+              "Rewrite\nFile handling error occurred. Details: " + Text + "\n" + Path);
     EXPECT_EQ(ModeOf(Path) & S_IFMT, Kind) << Path;
   }
   EXPECT_EQ(EntriesOf(Folder.Path()), Before);

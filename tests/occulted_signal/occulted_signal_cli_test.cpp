@@ -62,8 +62,8 @@ TEST_F(OccultedSignalCli, FailedWriteExitsThreeAfterTheReport) {
             std::string::npos)
       << Run.Out;
   EXPECT_TRUE(Run.Out.ends_with("\nEND.\n"));
-  EXPECT_EQ(Run.Err,
-            "Append\nFile handling error occurred. Details: " + FileErrorText(EISDIR) + "\n");
+  EXPECT_EQ(Run.Err, "Append\nFile handling error occurred. Details: " + FileErrorText(EISDIR) +
+                         "\n" + ResultsPath() + "\n");
 }
 
 TEST_F(OccultedSignalCli, RealTangraExportPassesThrough) {

@@ -352,8 +352,8 @@ TEST_F(OccultedSignal, FailedWriteIsToldInTheReport) {
   ASSERT_EQ(Platform.Messages.size(), 2u);
   for (const auto& Message : Platform.Messages) {
     EXPECT_EQ(Message.Kind, TKind::Retry);
-    EXPECT_EQ(Message.Text,
-              "Append\nFile handling error occurred. Details: " + FileErrorText(EISDIR));
+    EXPECT_EQ(Message.Text, "Append\nFile handling error occurred. Details: " +
+                                FileErrorText(EISDIR) + "\n" + ResultsPath());
   }
   std::string Expected = test::WorkedExampleReport(ResultsPath());
   Expected.replace(Expected.find("Results saved in file: "), 23, "Results NOT saved, file error: ");

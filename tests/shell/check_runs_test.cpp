@@ -121,8 +121,51 @@ class TCheckRunsTest : public QObject {
     QCOMPARE(Driver.ShownControls(), kReportNoNewRun);
     QCOMPARE(Memo(Driver) + "\n",
              Q(RunCli({"occulted-signal", "--mag-drop", "1", File.toStdString()}).Out));
-    // No results file from this run: Open Results File hands nothing to the desktop.
+    // No results file from this run: Open Results File is off and says why.
+    QVERIFY(!Driver.Control("btnOpenResultsFile")->isEnabled());
+    QCOMPARE(Driver.Control("btnOpenResultsFile")->toolTip(),
+             QString("No results file: the recording has signal anomalies, listed in the report."));
     QCOMPARE(OpenedResultsFile(Driver), QString());
+  }
+
+  // In the way of every file the run writes: a folder of the same name.
+  void unwritableFilesAreNamedAndExitStays() {
+    const std::filesystem::path SideFile = Folder->Path() / "Contenu_tSmB.txt";
+    const std::filesystem::path Results = Folder->Path() / "_CheckOccultSignal_Results.csv";
+    std::filesystem::create_directory(Results);
+    {
+      TWindowDriver Driver;
+      Driver.Confirm(0, RealExport);
+      Driver.TypeValue("0.8");
+      QVERIFY(Driver.Click("btnNext"));
+      SKIP_IF_CHECK_MISSING(Driver);
+      // The user gives up at once; the message keeps its wording and names the file last.
+      QCOMPARE(Driver.Boxes().size(), std::size_t{1});
+      QVERIFY(Driver.Boxes()[0].Text.startsWith("Append\nFile handling error occurred. Details: "));
+      QVERIFY(Driver.Boxes()[0].Text.endsWith("\n" + Q(Results.string())));
+      QCOMPARE(Driver.ShownControls(), kReportNoNewRun);
+      QVERIFY(!Driver.Control("btnOpenResultsFile")->isEnabled());
+      QCOMPARE(Driver.Control("btnOpenResultsFile")->toolTip(),
+               QString("No results file: it could not be written (see the end of the report)."));
+    }
+    // The first run wrote the side file.
+    std::filesystem::remove(SideFile);
+    std::filesystem::create_directory(SideFile);
+    TWindowDriver Driver;
+    Driver.Confirm(0, RealExport);
+    Driver.TypeValue("0.8");
+    QVERIFY(Driver.Click("btnNext"));
+    QCOMPARE(Driver.Boxes().size(), std::size_t{1});
+    QCOMPARE(Driver.Boxes()[0].Caption, QString("Error"));
+    const QStringList Lines = Driver.Boxes()[0].Text.split('\n');
+    QCOMPARE(Lines.size(), 2);
+    QVERIFY(Lines[0].startsWith("Cannot write the file \"Contenu_tSmB.txt\": "));
+    QCOMPARE(Lines[1], Q(SideFile.string()));
+    // No report, no Confirm and no Next: EXIT is the way out.
+    QCOMPARE(Driver.ShownControls(),
+             Shown({"lblFileName", "lblInfoEdit1", "ediValue", "btnExit"}, {"btnConfirm"}));
+    QVERIFY(Driver.Click("btnExit"));
+    QVERIFY(!Driver.Window().isVisible());
   }
 
   void timestampsOnARealExport() {
@@ -223,11 +266,23 @@ class TCheckRunsTest : public QObject {
     QVERIFY(Driver.Click("btnNext"));
     SKIP_IF_CHECK_MISSING(Driver);
     QCOMPARE(Driver.Boxes().size(), std::size_t{2});
-    for (const TDialogs::TShownBox& Asked : Driver.Boxes())
+    for (const TDialogs::TShownBox& Asked : Driver.Boxes()) {
       QCOMPARE(Asked.Buttons, QMessageBox::Retry | QMessageBox::Cancel);
+      QVERIFY(Asked.Text.endsWith("\n" + Q(Blocker.string())));
+    }
     QCOMPARE(Driver.ShownControls(), kReportNewRunPossible);
     QVERIFY(Memo(Driver).contains("Results NOT saved"));
+    QVERIFY(!Driver.Control("btnOpenResultsFile")->isEnabled());
     QCOMPARE(OpenedResultsFile(Driver), QString());
+
+    // The next report that wrote its file opens it again.
+    const QString Next = Q(Folder->Write("next.csv", nocturo::test::LedRecording(2500, {12})));
+    Driver.Confirm(2, Next);
+    QVERIFY(Driver.Click("btnNext"));
+    QVERIFY(Driver.Control("btnOpenResultsFile")->isEnabled());
+    QCOMPARE(Driver.Control("btnOpenResultsFile")->toolTip(), QString());
+    QCOMPARE(OpenedResultsFile(Driver),
+             Q((Folder->Path() / "next_AQD0.9.9.0_Results.csv").string()));
   }
 };
 

@@ -128,7 +128,8 @@ class TFormTest : public QObject {
     QCOMPARE(Value->toolTip(), QString("Leave blank for automatic calculation"));
     QCOMPARE(Value->alignment(), Qt::AlignCenter);
     auto* Leds = Driver.Control<QComboBox>("cbxNbLED");
-    QVERIFY(Leds->isEditable());
+    // What the list shows is what runs: nothing can be typed into it.
+    QVERIFY(!Leds->isEditable());
     QCOMPARE(Leds->count(), 2);
     QCOMPARE(Leds->itemText(0), QString("1 LED Signal"));
     QCOMPARE(Leds->itemText(1), QString("3 LED Signal"));
@@ -163,20 +164,23 @@ class TFormTest : public QObject {
              qPrintable(Memo.family()));
   }
 
+  // As the screen reads: Help in the title row, the steps down the form, then the report's row
+  // of buttons from left to right. The form opens on the module list all the same.
   void tabOrder() {
     TWindowDriver Driver;
-    const QStringList Expected = {"rgSelectModuleItem0",
+    QCOMPARE(Driver.Window().focusWidget(), Driver.Control("rgSelectModuleItem0"));
+    const QStringList Expected = {"btnHelp",
+                                  "rgSelectModuleItem0",
                                   "rgSelectModuleItem1",
                                   "rgSelectModuleItem2",
                                   "btnConfirm",
                                   "ediValue",
+                                  "cbxNbLED",
                                   "btnNext",
                                   "mmoResults",
-                                  "btnExit",
-                                  "btnHelp",
-                                  "cbxNbLED",
                                   "btnOpenResultsFile",
-                                  "btnShowChart"};
+                                  "btnShowChart",
+                                  "btnExit"};
     QStringList Chain;
     QWidget* Widget = Driver.Control(Expected.first());
     do {

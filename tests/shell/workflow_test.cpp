@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <filesystem>
 
+#include "charts/chart_window.h"
 #include "shell/help_documents.h"
 #include "tests/shell/tangra_files.h"
 #include "tests/shell/window_driver.h"
@@ -51,6 +52,22 @@ int ShownPopups() {
   for (const QWidget* Window : QApplication::topLevelWidgets())
     if (Window->isVisible() && Window->windowType() == Qt::Popup) ++Count;
   return Count;
+}
+
+// The chart windows on screen.
+QList<nocturo::charts::TChartWindow*> ShownCharts() {
+  QList<nocturo::charts::TChartWindow*> Charts;
+  for (QWidget* Window : QApplication::topLevelWidgets())
+    if (auto* Chart = qobject_cast<nocturo::charts::TChartWindow*>(Window);
+        Chart && Chart->isVisible())
+      Charts.append(Chart);
+  return Charts;
+}
+
+// Tab from the control that has the keyboard; the name of the one that has it next.
+QString TabFrom(QWidget& Window) {
+  QTest::keyClick(Window.focusWidget(), Qt::Key_Tab);
+  return Window.focusWidget() ? Window.focusWidget()->objectName() : QString();
 }
 
 // What the open dialog showed when it opened, before the user typed Name into its name box and
@@ -290,19 +307,29 @@ class TWorkflowTest : public QObject {
     QCOMPARE(QDir(Q(Folder->Path().string())).entryList({"*_Results.csv"}), QStringList());
   }
 
-  void typedLedCountRunsNothing() {
+  // The list takes no typing: whatever keys reach it, the count that runs is the one it shows.
+  void ledListRunsWhatItShows_data() {
+    QTest::addColumn<int>("Downs");
+    QTest::addColumn<QString>("Typed");
+    QTest::addColumn<int>("Count");
+    QTest::newRow("typed count") << 0 << "2LEDs" << 1;
+    QTest::newRow("arrow") << 1 << "" << 3;
+    QTest::newRow("arrow, then typed") << 1 << "2LEDs" << 3;
+  }
+  void ledListRunsWhatItShows() {
+    QFETCH(int, Downs);
+    QFETCH(QString, Typed);
+    QFETCH(int, Count);
     TWindowDriver Driver;
     Driver.Confirm(2, ThreeObjects);
-    Driver.Control<QComboBox>("cbxNbLED")->setEditText("2 LED Signal");
-    QVERIFY(Driver.Click("btnNext"));
-    QCOMPARE(Driver.Window().SharedState().NbLED, 0);
-    // The check itself refuses a count other than 1 or 3 with a warning of its own.
-    QCOMPARE(Driver.Boxes().size(), std::size_t{1});
-    if (Driver.Boxes()[0].Text.endsWith("is not available yet."))
-      QSKIP("the acquisition-delay check is not in yet");
-    QCOMPARE(Driver.Boxes()[0].Icon, QMessageBox::Warning);
-    QVERIFY(!Driver.Control("mmoResults")->isVisible());
-    QCOMPARE(QDir(Q(Folder->Path().string())).entryList({"*_Results.csv"}), QStringList());
+    auto* Leds = Driver.Control<QComboBox>("cbxNbLED");
+    Leds->setFocus();
+    for (int Down = 0; Down < Downs; ++Down) QTest::keyClick(Leds, Qt::Key_Down);
+    Driver.TypeIntoWindow(Typed);
+    const QString Shown = Leds->currentText();
+    QTest::keyClick(Leds, Qt::Key_Return);
+    QCOMPARE(Shown, QString("%1 LED Signal").arg(Count));
+    QCOMPARE(Driver.Window().SharedState().NbLED, Count);
   }
 
   void unreadableFileAtConfirmIsShownAndTheWindowGoesOn() {
@@ -330,11 +357,14 @@ class TWorkflowTest : public QObject {
     QCOMPARE(Driver.Boxes()[0].Icon, QMessageBox::Critical);
     QVERIFY(!Driver.Boxes()[0].Text.isEmpty());
     QVERIFY(Driver.Window().isVisible());
+    // Confirm has gone with the run; EXIT stays a way out.
     QCOMPARE(Driver.ShownControls(),
-             Shown({"lblFileName", "lblInfoEdit1", "ediValue"}, {"btnConfirm"}));
+             Shown({"lblFileName", "lblInfoEdit1", "ediValue", "btnExit"}, {"btnConfirm"}));
     // Help still answers.
     QVERIFY(Driver.Click("btnHelp"));
     QCOMPARE(Driver.Boxes().size(), std::size_t{1});
+    QVERIFY(Driver.Click("btnExit"));
+    QVERIFY(!Driver.Window().isVisible());
   }
 
   void helpOpensTheGuideOfTheSelectedModule_data() {
@@ -496,6 +526,51 @@ class TWorkflowTest : public QObject {
     QVERIFY(Driver.Click(Button));
     QCOMPARE(TDialogs::OpenedDocuments().size(), 2);
     QCOMPARE(Driver.Boxes().size(), std::size_t{1});
+  }
+
+  void keyboardWalksTheReportInScreenOrder() {
+    TWindowDriver Driver;
+    Driver.Confirm(1, OneObject);
+    Driver.TypeValue("40");
+    QVERIFY(Driver.Click("btnNext"));
+    nocturo::TfMain& Window = Driver.Window();
+    Driver.Control("mmoResults")->setFocus();
+    QWidget* Exit = Driver.Control("btnExit");
+    const QImage Unfocused = Exit->grab().toImage();
+    QStringList Walk;
+    for (int Step = 0; Step < 7; ++Step) Walk.append(TabFrom(Window));
+    QCOMPARE(Walk, QStringList({"btnOpenResultsFile", "btnShowChart", "btnExit", "btnHelp",
+                                "rgSelectModuleItem1", "ediValue", "mmoResults"}));
+    // Enter presses the button that has the keyboard, which shows that it has it.
+    QCOMPARE(TabFrom(Window), QString("btnOpenResultsFile"));
+    QTest::keyClick(Window.focusWidget(), Qt::Key_Return);
+    QCOMPARE(TDialogs::OpenedDocuments(), QStringList{Q(Window.SharedState().ResultsFileName)});
+    TabFrom(Window);
+    QCOMPARE(TabFrom(Window), QString("btnExit"));
+    QVERIFY(Exit->grab().toImage() != Unfocused);
+    QTest::keyClick(Exit, Qt::Key_Return);
+    QVERIFY(!Window.isVisible());
+  }
+
+  // One chart window per report: Show Chart brings it back to the front while it is open.
+  void showChartKeepsOneWindowPerReport() {
+    TWindowDriver Driver;
+    Driver.Confirm(1, OneObject);
+    Driver.TypeValue("40");
+    QVERIFY(Driver.Click("btnNext"));
+    for (int Click = 0; Click < 3; ++Click) QVERIFY(Driver.Click("btnShowChart"));
+    QCOMPARE(ShownCharts().size(), 1);
+    QPointer<nocturo::charts::TChartWindow> Chart = ShownCharts().first();
+    Chart->showMinimized();
+    QVERIFY(Driver.Click("btnShowChart"));
+    QCOMPARE(ShownCharts(), QList<nocturo::charts::TChartWindow*>{Chart});
+    QVERIFY(!Chart->isMinimized());
+    // Once closed, the next click opens it anew.
+    Chart->close();
+    QTRY_VERIFY(!Chart);
+    QVERIFY(Driver.Click("btnShowChart"));
+    QCOMPARE(ShownCharts().size(), 1);
+    QVERIFY(Driver.Boxes().empty());
   }
 
   void exitEndsTheProgram() {
