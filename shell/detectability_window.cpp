@@ -1,6 +1,7 @@
 #include "shell/detectability_window.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -16,8 +17,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "checks/check_descriptor.h"
 #include "common/file_replace.h"
 #include "shell/dialogs.h"
+#include "shell/help_documents.h"
 
 namespace nocturo {
 
@@ -109,10 +112,15 @@ TDetectabilityWindow::TDetectabilityWindow(TDetRunShown Shown, const TDetChartHo
   btnExport->setToolTip(ChartExport ? QStringLiteral("Save the chart (PNG, SVG, PDF) or the report")
                                     : QStringLiteral("Save the report as text"));
   connect(btnExport, &QPushButton::clicked, this, &TDetectabilityWindow::Export);
+  auto* btnHelp = new QPushButton(QStringLiteral("Help"), this);
+  btnHelp->setObjectName(QStringLiteral("btnHelp"));
+  btnHelp->setToolTip(QStringLiteral("Open the Detectability guide (F1)"));
+  connect(btnHelp, &QPushButton::clicked, this, &TDetectabilityWindow::OpenGuide);
   auto* btnClose = new QPushButton(QStringLiteral("Close"), this);
   btnClose->setObjectName(QStringLiteral("btnClose"));
   connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
   Buttons->addWidget(btnExport);
+  Buttons->addWidget(btnHelp);
   Buttons->addStretch(1);
   Buttons->addWidget(btnClose);
   Layout->addLayout(Buttons);
@@ -122,6 +130,10 @@ TDetectabilityWindow::TDetectabilityWindow(TDetRunShown Shown, const TDetChartHo
   actClose->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)});
   connect(actClose, &QAction::triggered, this, &QWidget::close);
   addAction(actClose);
+  auto* actHelp = new QAction(QStringLiteral("Help"), this);
+  actHelp->setShortcut(QKeySequence::HelpContents);
+  connect(actHelp, &QAction::triggered, this, &TDetectabilityWindow::OpenGuide);
+  addAction(actHelp);
   mmoReport->setFocus();
 
   const QRect Available = screen() ? screen()->availableGeometry() : QRect();
@@ -129,6 +141,19 @@ TDetectabilityWindow::TDetectabilityWindow(TDetRunShown Shown, const TDetChartHo
   setMinimumSize(std::min(320, Place.width()), std::min(240, Place.height()));
   resize(Place.size());
   move(Place.topLeft());
+}
+
+// The guide of this window's run; a missing guide says nothing, as the main window's Help.
+void TDetectabilityWindow::OpenGuide() {
+  const auto Document =
+      FindHelpDocument(QString::fromUtf8(DescriptorOf(TCheckKind::Detectability).HelpDocument),
+                       HelpDocumentFolders(QCoreApplication::applicationDirPath()));
+  if (Document && !TDialogs::OpenDocument(*Document))
+    TDialogs::ShowBox(this,
+                      QStringLiteral("No application could open the document\n") +
+                          QDir::toNativeSeparators(*Document),
+                      QStringLiteral("Cannot open the document"), QMessageBox::Warning,
+                      QMessageBox::Ok);
 }
 
 // The report's widest line and all its lines, the chart beside it.

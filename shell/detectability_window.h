@@ -57,6 +57,7 @@ class TDetectabilityWindow final : public QWidget {
   void SetExportPathAsker(TAskExportPath Asker) { AskExportPath = std::move(Asker); }
 
  private:
+  void OpenGuide();
   void Export();
   QString WriteExport(const QString& Path) const;
   QSize Wish() const;

@@ -26,6 +26,11 @@ namespace nocturo {
 
 namespace {
 
+// The detectability chart, drawn in the report's window and exported from it.
+TDetChartHooks DetectabilityChartHooks() {
+  return {};
+}
+
 // The caption of the box that shows a failure the click could not get past.
 constexpr std::string_view kFailureCaption = "Error";
 constexpr std::string_view kUnknownFailureText = "The action failed for an unknown reason.";
@@ -102,6 +107,7 @@ TfMain::TfMain(double ScreenDpi, QSize FreeArea, QWidget* Parent)
   connect(Ui->btnHelp, &QPushButton::clicked, this, &TfMain::btnHelpClick);
   connect(Ui->btnOpenResultsFile, &QPushButton::clicked, this, &TfMain::btnOpenResultsFileClick);
   connect(Ui->btnShowChart, &QPushButton::clicked, this, &TfMain::btnShowChartClick);
+  connect(Ui->btnDetectability, &QPushButton::clicked, this, &TfMain::btnDetectabilityClick);
   connect(Ui->btnExit, &QPushButton::clicked, this, &TfMain::btnExitClick);
   connect(Ui->ediValue, &QLineEdit::returnPressed, this, &TfMain::NextFromKeyboard);
   Ui->cbxNbLED->installEventFilter(this);
@@ -126,6 +132,7 @@ void TfMain::ShowResultsLayout() {
   Ui->btnOpenResultsFile->show();
   Ui->btnShowChart->move(Ui->btnShowChart->x(), Scaled(942));
   Ui->btnShowChart->show();
+  Ui->btnDetectability->move(Ui->btnDetectability->x(), Scaled(942));
 }
 
 void TfMain::SetResultsText(const QString& Text) {
@@ -169,6 +176,19 @@ void TfMain::btnShowChartClick() {
     if (ChartCheck && ChartFigure)
       ChartWindow = charts::OpenRunChart(this, *ChartCheck, *ChartFigure,
                                          QFile::decodeName(ChartCsvFileName.c_str()));
+  });
+}
+
+// Detectability of the occulted-signal report's light curve, in a run of its own; a click while
+// one is under way brings its progress to the front.
+void TfMain::btnDetectabilityClick() {
+  RunGuarded([this] {
+    if (!DetectabilityState) return;
+    if (!Detectability) {
+      Detectability = std::make_unique<TDetectabilitySession>();
+      Detectability->SetChartHooks(DetectabilityChartHooks());
+    }
+    Detectability->Start(this, *DetectabilityState);
   });
 }
 
@@ -333,6 +353,10 @@ void TfMain::NextSteps() {
   ChartFigure = std::move(Result.Figure);
   ChartCsvFileName = State.CsvFileName;
   ChartWindow = nullptr;
+  // Detectability reads the light curve of an occulted-signal report, with its magnitude drop.
+  const bool Occulted = Check.Kind == TCheckKind::OccultedSignal;
+  DetectabilityState = Occulted ? std::optional<TNocturoState>(State) : std::nullopt;
+  Ui->btnDetectability->setVisible(Occulted);
 }
 
 // Open Results File is off, saying why, when the run wrote no results file.

@@ -12,6 +12,7 @@
 #include "checks/check_descriptor.h"
 #include "checks/check_modules.h"
 #include "common/state.h"
+#include "shell/detectability_session.h"
 #include "shell/window_platform.h"
 
 class QFileDialog;
@@ -56,6 +57,7 @@ class TfMain : public QWidget {
   void btnHelpClick();
   void btnOpenResultsFileClick();
   void btnShowChartClick();
+  void btnDetectabilityClick();
   void btnExitClick();
 
  protected:
@@ -95,6 +97,10 @@ class TfMain : public QWidget {
   std::string ChartCsvFileName;
   // The chart window opened for that run, while it is open.
   QPointer<charts::TChartWindow> ChartWindow;
+  // The state of the occulted-signal run the report shows, which Detectability… reads; none
+  // after the other checks.
+  std::optional<TNocturoState> DetectabilityState;
+  std::unique_ptr<TDetectabilitySession> Detectability;
   TWindowPlatform Platform{*this};
 };
 

@@ -42,6 +42,11 @@ nocturo::test::TCliRun RunCli(const std::vector<std::string>& Arguments) {
 const QStringList kReportNoNewRun = Shown({"lblFileName", "lblInfoEdit1", "ediValue", "mmoResults",
                                            "btnExit", "btnOpenResultsFile", "btnShowChart"},
                                           {"btnConfirm"});
+// An occulted-signal report also offers its detectability.
+const QStringList kOccultedReport =
+    Shown({"lblFileName", "lblInfoEdit1", "ediValue", "mmoResults", "btnExit", "btnOpenResultsFile",
+           "btnShowChart", "btnDetectability"},
+          {"btnConfirm"});
 const QStringList kReportNewRunPossible =
     Shown({"lblFileName", "lblInfoEdit1", "mmoResults", "btnExit", "cbxNbLED", "btnOpenResultsFile",
            "btnShowChart"});
@@ -88,7 +93,7 @@ class TCheckRunsTest : public QObject {
     QVERIFY(Driver.Click("btnNext"));
     SKIP_IF_CHECK_MISSING(Driver);
     QVERIFY(Driver.Boxes().empty());
-    QCOMPARE(Driver.ShownControls(), kReportNoNewRun);
+    QCOMPARE(Driver.ShownControls(), kOccultedReport);
     QCOMPARE(Driver.Control("mmoResults")->y(), 450);
     QCOMPARE(Driver.Control("btnExit")->y(), 942);
 
@@ -118,7 +123,7 @@ class TCheckRunsTest : public QObject {
     Driver.TypeValue("1");
     QVERIFY(Driver.Click("btnNext"));
     SKIP_IF_CHECK_MISSING(Driver);
-    QCOMPARE(Driver.ShownControls(), kReportNoNewRun);
+    QCOMPARE(Driver.ShownControls(), kOccultedReport);
     QCOMPARE(Memo(Driver) + "\n",
              Q(RunCli({"occulted-signal", "--mag-drop", "1", File.toStdString()}).Out));
     // No results file from this run: Open Results File is off and says why.
@@ -143,7 +148,7 @@ class TCheckRunsTest : public QObject {
       QCOMPARE(Driver.Boxes().size(), std::size_t{1});
       QVERIFY(Driver.Boxes()[0].Text.startsWith("Append\nFile handling error occurred. Details: "));
       QVERIFY(Driver.Boxes()[0].Text.endsWith("\n" + Q(Results.string())));
-      QCOMPARE(Driver.ShownControls(), kReportNoNewRun);
+      QCOMPARE(Driver.ShownControls(), kOccultedReport);
       QVERIFY(!Driver.Control("btnOpenResultsFile")->isEnabled());
       QCOMPARE(Driver.Control("btnOpenResultsFile")->toolTip(),
                QString("No results file: it could not be written (see the end of the report)."));

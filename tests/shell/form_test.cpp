@@ -60,6 +60,8 @@ class TFormTest : public QObject {
     Row("cbxNbLED", "QComboBox", {512, 362, 224, 31}, "1 LED Signal", 20, false);
     Row("btnOpenResultsFile", "QPushButton", {144, 992, 172, 36}, "Open Results File", 20, false);
     Row("btnShowChart", "QPushButton", {340, 992, 172, 36}, "Show Chart", 20, false);
+    Row("btnDetectability", "QPushButton", {524, 992, 164, 36},
+        QString::fromUtf8("Detectability\u2026"), 20, false);
   }
   void controlsAsDesigned() {
     QFETCH(QString, Name);
@@ -180,6 +182,7 @@ class TFormTest : public QObject {
                                   "mmoResults",
                                   "btnOpenResultsFile",
                                   "btnShowChart",
+                                  "btnDetectability",
                                   "btnExit"};
     QStringList Chain;
     QWidget* Widget = Driver.Control(Expected.first());

@@ -12,9 +12,10 @@ namespace nocturo::test {
 
 // The controls of the form, in creation order.
 inline const QStringList kControlNames = {
-    "NCname",   "NCversion",          "rgSelectModule", "btnConfirm", "lblFileName", "lblInfoEdit1",
-    "ediValue", "lblInfoEdit2",       "btnNext",        "mmoResults", "btnExit",     "btnHelp",
-    "cbxNbLED", "btnOpenResultsFile", "btnShowChart"};
+    "NCname",      "NCversion",          "rgSelectModule", "btnConfirm",
+    "lblFileName", "lblInfoEdit1",       "ediValue",       "lblInfoEdit2",
+    "btnNext",     "mmoResults",         "btnExit",        "btnHelp",
+    "cbxNbLED",    "btnOpenResultsFile", "btnShowChart",   "btnDetectability"};
 
 // The window as a user meets it: shown, clicked and typed into, with its dialogs answered
 // through TDialogs.
