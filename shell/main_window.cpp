@@ -1,5 +1,7 @@
 #include "shell/main_window.h"
 
+#include <qcustomplot.h>
+
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QCoreApplication>
@@ -12,8 +14,11 @@
 #include <QLineEdit>
 #include <QScreen>
 
+#include "charts/chart_detectability.h"
+#include "charts/chart_export.h"
 #include "charts/chart_window.h"
 #include "checks/check_run.h"
+#include "common/chart_size.h"
 #include "common/header_scan.h"
 #include "common/messages.h"
 #include "common/parsers.h"
@@ -26,9 +31,23 @@ namespace nocturo {
 
 namespace {
 
-// The detectability chart, drawn in the report's window and exported from it.
+// The detectability chart, drawn in the report's window and exported from it at the runner's
+// default chart size.
 TDetChartHooks DetectabilityChartHooks() {
-  return {};
+  const QString Title = QStringLiteral("Detectability by event duration");
+  TDetChartHooks Hooks;
+  Hooks.Chart = [Title](const TDetOutcome& Outcome, QWidget* Parent) -> QWidget* {
+    auto* Plot = new QCustomPlot(Parent);
+    charts::DrawDetectability(*Plot, Outcome, Title);
+    return Plot;
+  };
+  Hooks.Export = [Title](const TDetOutcome& Outcome, const std::string& Path) {
+    QCustomPlot Plot;
+    charts::DrawDetectability(Plot, Outcome, Title);
+    const TChartSize Size;
+    return charts::ExportChart(Plot, Path, Size.Width, Size.Height).toStdString();
+  };
+  return Hooks;
 }
 
 // The caption of the box that shows a failure the click could not get past.

@@ -1,0 +1,230 @@
+#include "charts/chart_detectability.h"
+
+#include <qcustomplot.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "charts/chart_parts.h"
+
+namespace nocturo::charts {
+
+namespace {
+
+QVector<double> Vector(const std::vector<double>& Values) {
+  return QVector<double>(Values.begin(), Values.end());
+}
+
+QCPGraph* AddLine(QCustomPlot& Plot, QCPAxisRect* Rect, const QString& Name, const QPen& Pen,
+                  const QVector<double>& Keys, const QVector<double>& Values) {
+  QCPGraph* Graph = Plot.addGraph(Rect->axis(QCPAxis::atBottom), Rect->axis(QCPAxis::atLeft));
+  Graph->setName(Name);
+  Graph->setPen(Pen);
+  Graph->setData(Keys, Values, true);
+  return Graph;
+}
+
+// A vertical line at Key across the whole of Rect (its ends are two points on it).
+void AddMark(QCustomPlot& Plot, QCPAxisRect* Rect, double Key, const QPen& Pen) {
+  auto* Line = new QCPItemStraightLine(&Plot);
+  Line->setClipAxisRect(Rect);
+  Line->setPen(Pen);
+  for (QCPItemPosition* End : {Line->point1, Line->point2})
+    End->setAxes(Rect->axis(QCPAxis::atBottom), Rect->axis(QCPAxis::atLeft));
+  Line->point1->setCoords(Key, 0);
+  Line->point2->setCoords(Key, 1);
+}
+
+// A horizontal line at Value across the whole of Rect.
+void AddLevel(QCustomPlot& Plot, QCPAxisRect* Rect, double Value, const QPen& Pen) {
+  auto* Line = new QCPItemStraightLine(&Plot);
+  Line->setClipAxisRect(Rect);
+  Line->setPen(Pen);
+  for (QCPItemPosition* End : {Line->point1, Line->point2})
+    End->setAxes(Rect->axis(QCPAxis::atBottom), Rect->axis(QCPAxis::atLeft));
+  Line->point1->setCoords(0, Value);
+  Line->point2->setCoords(1, Value);
+}
+
+// A legend entry for a mark: an empty graph drawn with its pen.
+void NameMark(QCustomPlot& Plot, QCPAxisRect* Rect, const QString& Name, const QPen& Pen) {
+  AddLine(Plot, Rect, Name, Pen, {}, {});
+}
+
+// The legend inside Rect, of its named plottables.
+void FillLegend(QCPAxisRect* Rect) {
+  auto* Legend = static_cast<QCPLegend*>(Rect->insetLayout()->elementAt(0));
+  for (QCPAbstractPlottable* Plottable : Rect->plottables())
+    if (!Plottable->name().isEmpty())
+      Legend->addItem(new QCPPlottableLegendItem(Legend, Plottable));
+}
+
+void DrawProbability(QCustomPlot& Plot, QCPAxisRect* Rect, const TDetOutcome& Outcome,
+                     const TDetChartPoints& Points) {
+  const QVector<double> Keys = Vector(Points.Seconds);
+  QCPGraph* Low = AddLine(Plot, Rect, {}, Qt::NoPen, Keys, Vector(Points.ProbabilityLow));
+  QCPGraph* High = AddLine(Plot, Rect, QStringLiteral("95 % interval"), Qt::NoPen, Keys,
+                           Vector(Points.ProbabilityHigh));
+  High->setBrush(Tint(kSkyBlue, 110));
+  High->setChannelFillGraph(Low);
+  QCPGraph* P = AddLine(Plot, Rect, QStringLiteral("P(d), detection probability"),
+                        LinePen(kBlue, 2), Keys, Vector(Points.Probability));
+  P->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, 5));
+  AddLevel(Plot, Rect, 0.9, LinePen(kGreen, 1.5, Qt::DashLine));
+  NameMark(Plot, Rect, QStringLiteral("P = 0.9"), LinePen(kGreen, 1.5, Qt::DashLine));
+  AddMark(Plot, Rect, Outcome.PredictedSeconds, LinePen(kVermilion, 1.5, Qt::DashDotLine));
+  NameMark(Plot, Rect, QStringLiteral("Predicted duration"),
+           LinePen(kVermilion, 1.5, Qt::DashDotLine));
+  TSpan Span;
+  Span.AddAll(Points.Seconds);
+  Rect->axis(QCPAxis::atBottom)->setRange(Span.Padded(0.03));
+  Rect->axis(QCPAxis::atLeft)->setRange(-0.02, 1.05);
+}
+
+void DrawThreshold(QCustomPlot& Plot, QCPAxisRect* Rect, const TDetOutcome& Outcome,
+                   const TDetChartPoints& Points) {
+  const QVector<double> Keys = Vector(Points.Seconds);
+  QCPGraph* Tau = AddLine(Plot, Rect, QStringLiteral("τ(d), threshold of noise alone"),
+                          LinePen(kBlack, 2), Keys, Vector(Points.Threshold));
+  Tau->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssSquare, 5));
+  AddLine(Plot, Rect, QStringLiteral("δ, event depth"), LinePen(kOrange, 2, Qt::DashLine), Keys,
+          Vector(Points.Depth));
+  if (Outcome.MinDetectableSeconds) {
+    AddMark(Plot, Rect, *Outcome.MinDetectableSeconds, LinePen(kGreen, 1.5, Qt::DotLine));
+    NameMark(Plot, Rect, QStringLiteral("Minimum detectable duration"),
+             LinePen(kGreen, 1.5, Qt::DotLine));
+  }
+  TSpan Keyspan, Values;
+  Keyspan.AddAll(Points.Seconds);
+  Values.AddAll(Points.Threshold);
+  Values.AddAll(Points.Depth);
+  Values.Add(0);
+  Rect->axis(QCPAxis::atBottom)->setRange(Keyspan.Padded(0.03));
+  Rect->axis(QCPAxis::atLeft)->setRange(Values.Padded(0.05));
+}
+
+void DrawHistogram(QCustomPlot& Plot, QCPAxisRect* Rect, const TDetOutcome& Outcome) {
+  const TDetHistogram& Histogram = Outcome.NoiseHistogram;
+  auto* Bars = new QCPBars(Rect->axis(QCPAxis::atBottom), Rect->axis(QCPAxis::atLeft));
+  Bars->setName(QStringLiteral("Noise-only statistic"));
+  Bars->setPen(Qt::NoPen);
+  Bars->setBrush(Tint(kSkyBlue, 200));
+  TSpan Keys, Counts;
+  for (std::size_t I = 0; I < Histogram.Counts.size() && I + 1 < Histogram.Edges.size(); ++I) {
+    const double Centre = (Histogram.Edges[I] + Histogram.Edges[I + 1]) / 2;
+    Bars->addData(Centre, static_cast<double>(Histogram.Counts[I]));
+    Keys.Add(Histogram.Edges[I]);
+    Keys.Add(Histogram.Edges[I + 1]);
+    Counts.Add(static_cast<double>(Histogram.Counts[I]));
+  }
+  if (Histogram.Edges.size() > 1) Bars->setWidth(Histogram.Edges[1] - Histogram.Edges[0]);
+  double Threshold = 0, Depth = Outcome.EventDepth;
+  for (const TDetDurationResult& Row : Outcome.Durations)
+    if (Row.Seconds == Outcome.PredictedSeconds) {
+      Threshold = Row.Threshold;
+      Depth = Outcome.EventDepth * std::min(1.0, Row.Frames);
+    }
+  AddMark(Plot, Rect, Threshold, LinePen(kBlack, 2));
+  NameMark(Plot, Rect, QStringLiteral("τ at the predicted duration"), LinePen(kBlack, 2));
+  AddMark(Plot, Rect, Depth, LinePen(kOrange, 2, Qt::DashLine));
+  NameMark(Plot, Rect, QStringLiteral("δ"), LinePen(kOrange, 2, Qt::DashLine));
+  Keys.Add(Threshold);
+  Keys.Add(Depth);
+  Counts.Add(0);
+  Rect->axis(QCPAxis::atBottom)->setRange(Keys.Padded(0.04));
+  Rect->axis(QCPAxis::atLeft)->setRange(0, Counts.Empty() ? 1 : Counts.High * 1.1);
+}
+
+void DrawExample(QCustomPlot& Plot, QCPAxisRect* Rect, const TDetOutcome& Outcome) {
+  const TDetExample& Example = Outcome.Example;
+  QVector<double> Frames, Values;
+  TSpan Span;
+  for (std::size_t I = 0; I < Example.Values.size(); ++I) {
+    Frames.push_back(static_cast<double>(I));
+    Values.push_back(Example.Values[I]);
+    Span.Add(Example.Values[I]);
+  }
+  AddLine(Plot, Rect, QStringLiteral("Simulated observation"), LinePen(kBlue, 1), Frames, Values);
+  const QCPRange ValueRange = Span.Padded(0.05);
+  // The detected window, shaded; the event drawn as its box.
+  auto* Window = new QCPItemRect(&Plot);
+  Window->setClipAxisRect(Rect);
+  for (QCPItemPosition* Corner : {Window->topLeft, Window->bottomRight})
+    Corner->setAxes(Rect->axis(QCPAxis::atBottom), Rect->axis(QCPAxis::atLeft));
+  const double Start = static_cast<double>(Example.DetectedStart) - 0.5;
+  Window->topLeft->setCoords(Start, ValueRange.upper);
+  Window->bottomRight->setCoords(Start + static_cast<double>(Example.Window), ValueRange.lower);
+  const QColor Shade = Example.Detected ? kGreen : kVermilion;
+  Window->setPen(Qt::NoPen);
+  Window->setBrush(Tint(Shade, 60));
+  QCPGraph* Shaded = AddLine(Plot, Rect,
+                             Example.Detected ? QStringLiteral("Detected window")
+                                              : QStringLiteral("Best window (not a detection)"),
+                             Qt::NoPen, {}, {});
+  Shaded->setBrush(Tint(Shade, 60));
+  const double EventStart = Example.EventStart - 0.5;
+  const double Level = Outcome.BaselineMean - Outcome.EventDepth;
+  AddLine(Plot, Rect, QStringLiteral("Event of %1 s").arg(QString::number(Example.Seconds, 'f', 3)),
+          LinePen(kOrange, 2, Qt::DashLine),
+          {EventStart - 1e-9, EventStart, EventStart + Example.EventFrames,
+           EventStart + Example.EventFrames + 1e-9},
+          {Outcome.BaselineMean, Level, Level, Outcome.BaselineMean});
+  Rect->axis(QCPAxis::atBottom)->setRange(-1, static_cast<double>(Example.Values.size()));
+  Rect->axis(QCPAxis::atLeft)->setRange(ValueRange);
+}
+
+}  // namespace
+
+TDetChartPoints DetChartPoints(const TDetOutcome& Outcome) {
+  TDetChartPoints Points;
+  for (const TDetDurationResult& Row : Outcome.Durations) {
+    Points.Seconds.push_back(Row.Seconds);
+    Points.Probability.push_back(Row.Probability);
+    Points.ProbabilityLow.push_back(Row.ProbabilityLow);
+    Points.ProbabilityHigh.push_back(Row.ProbabilityHigh);
+    Points.Threshold.push_back(Row.Threshold);
+    Points.Depth.push_back(Outcome.EventDepth * std::min(1.0, Row.Frames));
+  }
+  return Points;
+}
+
+void DrawDetectability(QCustomPlot& Plot, const TDetOutcome& Outcome, const QString& Title) {
+  Plot.clearPlottables();
+  Plot.clearItems();
+  Plot.plotLayout()->clear();
+  // Each panel has a legend of its own, filled once it is drawn.
+  Plot.setAutoAddPlottableToLegend(false);
+  auto* Heading = new QCPTextElement(&Plot, Title, QFont(QString(), 12, QFont::Bold));
+  Plot.plotLayout()->addElement(0, 0, Heading);
+  auto* Body = new QCPLayoutGrid;
+  Plot.plotLayout()->addElement(1, 0, Body);
+  const TDetChartPoints Points = DetChartPoints(Outcome);
+  const QString Duration = QStringLiteral("Event duration (s)");
+  const auto Panel = [&](int Row, int Column, const QString& Key, const QString& Value) {
+    auto* Rect = new QCPAxisRect(&Plot);
+    Body->addElement(Row, Column, Rect);
+    Rect->axis(QCPAxis::atBottom)->setLabel(Key);
+    Rect->axis(QCPAxis::atLeft)->setLabel(Value);
+    auto* Legend = new QCPLegend;
+    Rect->insetLayout()->addElement(Legend, Qt::AlignTop | Qt::AlignRight);
+    Legend->setBrush(QColor(255, 255, 255, 220));
+    return Rect;
+  };
+  QCPAxisRect* Probability = Panel(0, 0, Duration, QStringLiteral("Detection probability"));
+  DrawProbability(Plot, Probability, Outcome, Points);
+  QCPAxisRect* Threshold = Panel(0, 1, Duration, QStringLiteral("ADU"));
+  DrawThreshold(Plot, Threshold, Outcome, Points);
+  QCPAxisRect* Histogram =
+      Panel(1, 0, QStringLiteral("Largest dip of noise alone (ADU)"), QStringLiteral("Trials"));
+  DrawHistogram(Plot, Histogram, Outcome);
+  QCPAxisRect* Example = Panel(1, 1, QStringLiteral("Frame"), QStringLiteral("ADU"));
+  DrawExample(Plot, Example, Outcome);
+  for (QCPAxisRect* Rect : {Probability, Threshold, Histogram, Example}) FillLegend(Rect);
+  // The probability legend sits low: its curve rises to the upper right.
+  Probability->insetLayout()->setInsetAlignment(0, Qt::AlignBottom | Qt::AlignRight);
+  Example->insetLayout()->setInsetAlignment(0, Qt::AlignBottom | Qt::AlignRight);
+  Threshold->insetLayout()->setInsetAlignment(0, Qt::AlignVCenter | Qt::AlignRight);
+  Plot.replot();
+}
+
+}  // namespace nocturo::charts

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "checks/detectability/detectability.h"
+
+class QCustomPlot;
+
+namespace nocturo::charts {
+
+// The points the detectability chart draws, from a run's outcome: one per duration of its table.
+struct TDetChartPoints {
+  std::vector<double> Seconds;
+  std::vector<double> Probability, ProbabilityLow, ProbabilityHigh;
+  std::vector<double> Threshold;  // τ, ADU
+  std::vector<double> Depth;      // δ, scaled below one frame, ADU
+};
+TDetChartPoints DetChartPoints(const TDetOutcome& Outcome);
+
+// Draws the run into an emptied Plot, under Title: P(d) against the duration with its 95 % band,
+// the prediction and the 90 % line; τ(d) and δ, their crossing marked as the minimum detectable
+// duration; the histogram of the noise-only statistic for the prediction with τ and δ; and the
+// example observation with its event and the detected window shaded.
+void DrawDetectability(QCustomPlot& Plot, const TDetOutcome& Outcome, const QString& Title);
+
+}  // namespace nocturo::charts

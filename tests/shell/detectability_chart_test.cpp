@@ -1,0 +1,98 @@
+// The detectability chart: what it draws is the run's table, and the window the main window opens
+// shows it and exports it.
+#include <qcustomplot.h>
+
+#include <QTest>
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "charts/chart_detectability.h"
+#include "charts/chart_export.h"
+#include "checks/detectability/detectability.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+// A light curve of 600 frames of a 1,000 ADU star with a deterministic noise of about 30 ADU.
+std::vector<double> LightCurve() {
+  std::vector<double> Values;
+  for (int I = 0; I < 600; ++I)
+    Values.push_back(1000 + 25 * std::sin(I * 2.3) + 15 * std::cos(I * 0.9));
+  return Values;
+}
+
+nocturo::TDetOutcome Run() {
+  nocturo::TDetOptions Options;
+  Options.MagDrop = 0.1;
+  Options.PredictedSeconds = 0.2;
+  Options.Trials = 4000;
+  return nocturo::RunDetectability(LightCurve(), 0.04, Options);
+}
+
+QVector<double> ValuesOf(const QCPGraph& Graph) {
+  QVector<double> Values;
+  for (auto It = Graph.data()->constBegin(); It != Graph.data()->constEnd(); ++It)
+    Values.push_back(It->value);
+  return Values;
+}
+
+const QCPGraph* GraphNamed(const QCustomPlot& Plot, const QString& Start) {
+  for (int I = 0; I < Plot.graphCount(); ++I)
+    if (Plot.graph(I)->name().startsWith(Start)) return Plot.graph(I);
+  return nullptr;
+}
+
+}  // namespace
+
+class TDetectabilityChartTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void drawsTheRunsTable() {
+    const nocturo::TDetOutcome Outcome = Run();
+    QCustomPlot Plot;
+    nocturo::charts::DrawDetectability(Plot, Outcome, QStringLiteral("Detectability"));
+    QCOMPARE(Plot.axisRects().size(), 4);
+    QVector<double> Probability, Threshold, Depth;
+    for (const nocturo::TDetDurationResult& Row : Outcome.Durations) {
+      Probability.push_back(Row.Probability);
+      Threshold.push_back(Row.Threshold);
+      Depth.push_back(Outcome.EventDepth * std::min(1.0, Row.Frames));
+    }
+    const QCPGraph* P = GraphNamed(Plot, QStringLiteral("P(d)"));
+    const QCPGraph* Tau = GraphNamed(Plot, QStringLiteral("τ(d)"));
+    const QCPGraph* Delta = GraphNamed(Plot, QStringLiteral("δ, event depth"));
+    QVERIFY(P && Tau && Delta);
+    QCOMPARE(ValuesOf(*P), Probability);
+    QCOMPARE(ValuesOf(*Tau), Threshold);
+    QCOMPARE(ValuesOf(*Delta), Depth);
+    // The histogram holds every noise-only trial of the prediction.
+    double Trials = 0;
+    for (QCPAbstractPlottable* Plottable : Plot.axisRects()[2]->plottables())
+      if (auto* Bars = qobject_cast<QCPBars*>(Plottable))
+        for (auto It = Bars->data()->constBegin(); It != Bars->data()->constEnd(); ++It)
+          Trials += It->value;
+    QCOMPARE(Trials, 4000.0);
+    const QCPGraph* Example = GraphNamed(Plot, QStringLiteral("Simulated observation"));
+    QVERIFY(Example);
+    QCOMPARE(Example->dataCount(), 600);
+  }
+
+  void exportsEveryFormat() {
+    const nocturo::TDetOutcome Outcome = Run();
+    QCustomPlot Plot;
+    nocturo::charts::DrawDetectability(Plot, Outcome, QStringLiteral("Detectability"));
+    const nocturo::test::TTempFolder Folder;
+    for (const char* Name : {"det.png", "det.svg", "det.pdf"}) {
+      const std::string Path = (Folder.Path() / Name).string();
+      QCOMPARE(nocturo::charts::ExportChart(Plot, Path, 1200, 800), QString());
+      QVERIFY(std::filesystem::file_size(Path) > 1000);
+    }
+    if (const char* Review = std::getenv("NOCTURO_CHART_REVIEW_DIR"))
+      nocturo::charts::ExportChart(Plot, std::string(Review) + "/detectability.png", 1600, 900);
+  }
+};
+
+QTEST_MAIN(TDetectabilityChartTest)
+#include "detectability_chart_test.moc"
