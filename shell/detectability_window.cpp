@@ -141,6 +141,11 @@ TDetectabilityWindow::TDetectabilityWindow(TDetRunShown Shown, const TDetChartHo
   setMinimumSize(std::min(320, Place.width()), std::min(240, Place.height()));
   resize(Place.size());
   move(Place.topLeft());
+  // The report keeps its whole width when the screen allows, the chart takes the rest.
+  if (auto* Split = findChild<QSplitter*>(QStringLiteral("splReportChart"))) {
+    const int ReportWidth = std::min(Wish().width() - kChartWishWidth, Place.width() * 9 / 20);
+    Split->setSizes({ReportWidth, std::max(1, Place.width() - ReportWidth)});
+  }
 }
 
 // The guide of this window's run; a missing guide says nothing, as the main window's Help.
