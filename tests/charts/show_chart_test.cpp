@@ -1,5 +1,5 @@
 // Show Chart in the main window: shown with the report, it opens a chart window of the run just
-// completed, beside the window and without blocking it.
+// completed, beside the window and without blocking it, one for each report.
 #include <QApplication>
 #include <QComboBox>
 #include <QTest>
@@ -79,9 +79,10 @@ class TShowChartTest : public QObject {
     QCOMPARE(Chart->Plot().graph(0)->dataCount(), Points);
     QVERIFY(Chart->Plot().Notes().isEmpty());
 
-    // A second click opens a second window; closing the main window takes them along.
+    // A second click brings the same window to the front; closing the main window takes it
+    // along.
     QVERIFY(Driver.Click("btnShowChart"));
-    QCOMPARE(ChartWindows().size(), 2);
+    QCOMPARE(ChartWindows(), QList<TChartWindow*>{Chart});
     Driver.Window().close();
     for (TChartWindow* Window : ChartWindows()) Window->close();
   }
