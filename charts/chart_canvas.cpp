@@ -2,26 +2,42 @@
 
 #include <algorithm>
 
+#include "charts/chart_clock.h"
+#include "charts/chart_graph.h"
+#include "charts/chart_link.h"
 #include "charts/chart_parts.h"
 
 namespace nocturo::charts {
 
+TChartCanvas::TChartCanvas(QCustomPlot& Plot) : Owner(Plot) {}
+
+TChartCanvas::~TChartCanvas() = default;
+
 void TChartCanvas::Clear(const QString& Title) {
+  KeyLinks.clear();
+  Toggled.clear();
+  ChartLegends.clear();
+  NoteItems.clear();
   Owner.clearItems();
   Owner.clearPlottables();
   Owner.plotLayout()->clear();
   ChartAreas.clear();
   ChartNotes.clear();
-  QFont TitleFont = Owner.font();
-  TitleFont.setPointSizeF(Owner.font().pointSizeF() * 1.3);
-  TitleFont.setBold(true);
-  Owner.plotLayout()->addElement(0, 0, new QCPTextElement(&Owner, Title, TitleFont));
+  TitleElement = new QCPTextElement(&Owner, Title, FontOf(ChartStyle.TitlePixels, true));
+  Owner.plotLayout()->addElement(0, 0, TitleElement);
   Owner.plotLayout()->addElement(1, 0, new QCPLayoutGrid);
   Owner.plotLayout()->setRowStretchFactor(0, 0.01);
 }
 
 QCPLayoutGrid* TChartCanvas::Body() const {
   return static_cast<QCPLayoutGrid*>(Owner.plotLayout()->element(1, 0));
+}
+
+QFont TChartCanvas::FontOf(int Pixels, bool Bold) const {
+  QFont Font = Owner.font();
+  Font.setPixelSize(std::max(1, Pixels));
+  Font.setBold(Bold);
+  return Font;
 }
 
 QCPAxisRect* TChartCanvas::AddArea(QCPLayoutGrid* Parent, int Row, int Column,
@@ -36,11 +52,8 @@ QCPAxisRect* TChartCanvas::AddArea(QCPLayoutGrid* Parent, int Row, int Column,
   } else {
     Parent->addElement(Row, Column, Rect);
   }
-  for (QCPAxis* Axis : Rect->axes()) {
-    Axis->setLabelFont(Owner.font());
-    Axis->setTickLabelFont(Owner.font());
+  for (QCPAxis* Axis : Rect->axes())
     Axis->grid()->setPen(LinePen(QColor(0xdd, 0xdd, 0xdd), 0, Qt::SolidLine));
-  }
   Rect->axis(QCPAxis::atBottom)->setLabel(Options.KeyLabel);
   Rect->axis(QCPAxis::atLeft)->setLabel(Options.ValueLabel);
   // Stacked areas share their left edge so their frame axes line up.
@@ -54,19 +67,48 @@ QCPAxisRect* TChartCanvas::AddArea(QCPLayoutGrid* Parent, int Row, int Column,
   ChartAreas.push_back({.Rect = Rect,
                         .KeyName = Options.KeyName.isEmpty() ? Options.KeyLabel : Options.KeyName,
                         .KeyUnit = Options.KeyUnit,
-                        .ValueUnit = Options.ValueUnit});
+                        .ValueUnit = Options.ValueUnit,
+                        .KeyLabel = Options.KeyLabel,
+                        .AlongRecording = Options.AlongRecording,
+                        .WheelZoomsValues = Options.WheelZoomsValues});
   return Rect;
 }
 
-QCPGraph* TChartCanvas::AddGraph(QCPAxisRect* Rect, const QString& Name, const QString& ReadoutName,
-                                 const TSeries& Series) {
-  auto* Graph = new QCPGraph(Rect->axis(QCPAxis::atBottom), Rect->axis(QCPAxis::atLeft));
+TChartGraph* TChartCanvas::AddGraph(QCPAxisRect* Rect, const QString& Name,
+                                    const QString& ReadoutName, const TSeries& Series) {
+  auto* Graph = new TChartGraph(Rect->axis(QCPAxis::atBottom), Rect->axis(QCPAxis::atLeft));
   Graph->setName(Name);
   AddReadout(Rect, Graph, ReadoutName);
   Graph->setAdaptiveSampling(true);
-  const bool Sorted = std::is_sorted(Series.Keys.begin(), Series.Keys.end());
-  Graph->setData(Series.Keys, Series.Values, Sorted);
+  Graph->data()->set(Series.Points, Series.Sorted);
   return Graph;
+}
+
+TChartGraph* TChartCanvas::AddToggledGraph(QCPAxisRect* Rect, const QString& Name,
+                                           const QString& ReadoutName,
+                                           std::function<void(QCPGraph&)> Fill) {
+  TChartGraph* Graph = AddGraph(Rect, Name, ReadoutName, TSeries{});
+  Graph->setVisible(false);
+  Toggled.push_back({Graph, std::move(Fill)});
+  return Graph;
+}
+
+bool TChartCanvas::Toggle(QCPAbstractPlottable* Plottable) {
+  const auto Found =
+      std::find_if(Toggled.begin(), Toggled.end(),
+                   [Plottable](const TToggledSeries& Series) { return Series.Graph == Plottable; });
+  if (Found == Toggled.end()) return false;
+  if (Found->Fill) {
+    Found->Fill(*Found->Graph);
+    Found->Fill = nullptr;
+  }
+  const bool Shown = !Found->Graph->visible();
+  Found->Graph->setVisible(Shown);
+  // A hidden series keeps its entry, greyed.
+  for (QCPLegend* Legend : ChartLegends)
+    if (QCPPlottableLegendItem* Item = Legend->itemWithPlottable(Found->Graph))
+      Item->setTextColor(Shown ? kBlack : QColor(0x99, 0x99, 0x99));
+  return true;
 }
 
 void TChartCanvas::AddReadout(QCPAxisRect* Rect, QCPAbstractPlottable* Plottable,
@@ -87,13 +129,14 @@ QCPLegend* TChartCanvas::AddLegend(QCPAxisRect* Rect) {
   Legend->setLayer(QStringLiteral("legend"));
   Legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
   Legend->setWrap(4);
-  Legend->setFont(Owner.font());
   Legend->setBrush(Qt::NoBrush);
   Legend->setBorderPen(Qt::NoPen);
-  Legend->setMargins(QMargins(12, 2, 0, 0));
-  Legend->setColumnSpacing(18);
   for (QCPAbstractPlottable* Plottable : Rect->plottables())
     if (!Plottable->name().isEmpty()) Plottable->addToLegend(Legend);
+  for (const TToggledSeries& Series : Toggled)
+    if (QCPPlottableLegendItem* Item = Legend->itemWithPlottable(Series.Graph))
+      Item->setTextColor(QColor(0x99, 0x99, 0x99));
+  ChartLegends.push_back(Legend);
   return Legend;
 }
 
@@ -109,15 +152,12 @@ void TChartCanvas::AddNote(QCPAxisRect* Rect, const QString& Text) {
   Note->position->setAxisRect(Rect);
   Note->position->setCoords(0.5, 0.35 + 0.14 * Before);
   Note->setPositionAlignment(Qt::AlignCenter);
-  QFont Font = Owner.font();
-  Font.setPointSizeF(Owner.font().pointSizeF() * 1.15);
-  Note->setFont(Font);
   Note->setText(Text);
   Note->setColor(kBlack);
   Note->setBrush(QColor(255, 255, 255, 235));
   Note->setPen(QPen(kVermilion, 1.5));
-  Note->setPadding(QMargins(10, 6, 10, 6));
   Note->setLayer(QStringLiteral("legend"));
+  NoteItems.push_back(Note);
 }
 
 void TChartCanvas::SetRanges(QCPAxisRect* Rect, QCPRange Keys, QCPRange Values) {
@@ -127,6 +167,54 @@ void TChartCanvas::SetRanges(QCPAxisRect* Rect, QCPRange Keys, QCPRange Values) 
     Area->KeyRange = Keys;
     Area->ValueRange = Values;
   }
+}
+
+void TChartCanvas::SetClock(QCPAxisRect* Rect, std::shared_ptr<const TKeyClock> Clock, bool Exact) {
+  TChartArea* Area = FindArea(Rect);
+  if (!Area || !Clock || Clock->Empty()) return;
+  Area->Clock = std::move(Clock);
+  Area->ClockExact = Exact;
+}
+
+void TChartCanvas::SetClick(QCPAxisRect* Rect, std::function<bool(QPointF)> Click) {
+  if (TChartArea* Area = FindArea(Rect)) Area->Click = std::move(Click);
+}
+
+TKeyLink& TChartCanvas::AddLink() {
+  return *KeyLinks.emplace_back(std::make_unique<TKeyLink>());
+}
+
+void TChartCanvas::ApplyStyle(const TChartStyle& Style) {
+  ChartStyle = Style;
+  const QFont Text = FontOf(Style.TextPixels);
+  const auto Scaled = [&Style](double Pixels) { return static_cast<int>(Pixels * Style.Scale); };
+  if (TitleElement) TitleElement->setFont(FontOf(Style.TitlePixels, true));
+  for (const TChartArea& Area : ChartAreas) {
+    Area.Rect->setMinimumSize(Style.MinAreaWidth, Style.MinAreaHeight);
+    for (QCPAxis* Axis : Area.Rect->axes()) {
+      Axis->setLabelFont(Text);
+      Axis->setTickLabelFont(Text);
+      Axis->setLabelPadding(Scaled(4));
+      Axis->setTickLabelPadding(Scaled(4));
+      Axis->setTickLength(0, Scaled(5));
+      Axis->setSubTickLength(0, Scaled(2));
+    }
+  }
+  for (QCPLegend* Legend : ChartLegends) {
+    Legend->setFont(Text);
+    Legend->setIconSize(Scaled(32), Scaled(18));
+    Legend->setMargins(QMargins(Scaled(12), Scaled(2), 0, 0));
+    Legend->setColumnSpacing(Scaled(18));
+  }
+  for (QCPItemText* Note : NoteItems) {
+    Note->setFont(FontOf(Style.NotePixels));
+    Note->setPadding(QMargins(Scaled(10), Scaled(6), Scaled(10), Scaled(6)));
+  }
+  for (int Index = 0; Index < Owner.graphCount(); ++Index)
+    if (auto* Graph = qobject_cast<TChartGraph*>(Owner.graph(Index))) Graph->SetScale(Style.Scale);
+  // The level lines read it when they draw.
+  Owner.setProperty("ChartScale", Style.Scale);
+  Owner.setFont(Text);
 }
 
 const TChartArea* TChartCanvas::AreaOf(const QCPAxisRect* Rect) const {

@@ -4,12 +4,15 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cctype>
 
+#include "charts/chart_plot.h"
+#include "charts/chart_png.h"
 #include "common/results_writer.h"
 
 namespace nocturo::charts {
@@ -33,7 +36,16 @@ bool PaintVector(QCustomPlot& Plot, QPaintDevice& Device, int Width, int Height)
 }
 
 bool DrawPng(QCustomPlot& Plot, QBuffer& Buffer, int Width, int Height) {
-  return Plot.toPixmap(Width, Height).save(&Buffer, "PNG");
+  // Drawn straight into an opaque picture, which the encoder reads as it stands.
+  QImage Picture(Width, Height, QImage::Format_RGB32);
+  if (Picture.isNull()) return false;
+  Picture.fill(Qt::white);
+  QCPPainter Painter;
+  if (!Painter.begin(&Picture)) return false;
+  Plot.toPainter(&Painter, Width, Height);
+  Painter.end();
+  const QByteArray File = EncodePng(Picture);
+  return !File.isEmpty() && Buffer.write(File) == File.size();
 }
 
 bool DrawPdf(QCustomPlot& Plot, QBuffer& Buffer, int Width, int Height) {
@@ -101,8 +113,11 @@ QString ExportChart(QCustomPlot& Plot, const std::string& Path, int Width, int H
   if (Width < 1 || Height < 1 || Width > 20000 || Height > 20000)
     return Failure(Path,
                    QStringLiteral("a size of %1x%2 pixels cannot be drawn").arg(Width).arg(Height));
+  // The chart's text and ticks are fitted to the picture's size, then to the screen's again.
+  auto* Chart = qobject_cast<TChartPlot*>(&Plot);
+  if (Chart) Chart->FitTo(QSize(Width, Height));
   const QByteArray Picture = Draw(Plot, *Format, Width, Height);
-  // The plot laid itself out for the file; the screen gets its own layout back.
+  if (Chart) Chart->FitTo(Plot.size());
   if (Plot.isVisible()) Plot.replot();
   if (Picture.isEmpty()) return Failure(Path, QStringLiteral("the picture could not be drawn"));
   if (const auto Error = WriteFileAtomically(

@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "charts/chart_export.h"
 #include "charts/chart_plot.h"
@@ -80,19 +81,25 @@ int main(int argc, char** argv) {
     return Fail(kBadRequest, "Cannot write the chart \"" + Output +
                                  "\": the file name must end in .png, .pdf or .svg.");
 
+  // The request is read while Qt starts: a runner hands it over as Qt loads.
   nocturo::TChartRequest Request;
-  try {
-    Request = nocturo::ChartRequestFromJson(ReadRequest());
-  } catch (const std::exception& Error) {
-    return Fail(kBadRequest, std::string("The chart request cannot be read: ") + Error.what());
-  }
-
+  std::string ReadError;
+  std::thread Reader([&Request, &ReadError] {
+    try {
+      Request = nocturo::ChartRequestFromJson(ReadRequest());
+    } catch (const std::exception& Error) {
+      ReadError = Error.what();
+    }
+  });
   qputenv("QT_QPA_PLATFORM", "offscreen");
   qInstallMessageHandler(QuietQtMessages);
   // Qt sees none of the program's arguments: the command line above is the whole interface.
   int QtArgc = 1;
   char* QtArgv[] = {argv[0], nullptr};
   QApplication Application(QtArgc, QtArgv);
+  Reader.join();
+  if (!ReadError.empty())
+    return Fail(kBadRequest, "The chart request cannot be read: " + ReadError);
   try {
     nocturo::charts::TChartPlot Plot;
     Plot.resize(Size->Width, Size->Height);

@@ -35,10 +35,13 @@ void TLevelLines::draw(QCPPainter* Painter) {
     Painter->fillRect(QRectF(Area.left(), Y1, Area.width(), Y2 - Y1), Band.Brush);
   }
   std::vector<std::pair<double, const TLevel*>> Shown;
+  const double Scale = std::max(1.0, mParentPlot->property("ChartScale").toDouble());
   for (const TLevel& Level : Levels) {
     const double Y = Axis->coordToPixel(Level.Value);
     if (Y < Area.top() || Y > Area.bottom()) continue;
-    Painter->setPen(Level.Pen);
+    QPen Pen = Level.Pen;
+    Pen.setWidthF(Pen.widthF() * Scale);
+    Painter->setPen(Pen);
     Painter->drawLine(QLineF(Area.left(), Y, Area.right(), Y));
     if (Labelled && !Level.Label.isEmpty()) Shown.emplace_back(Y, &Level);
   }

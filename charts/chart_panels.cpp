@@ -1,5 +1,8 @@
 #include "charts/chart_panels.h"
 
+#include <cmath>
+
+#include "charts/chart_clock.h"
 #include "charts/chart_marks.h"
 #include "charts/chart_parts.h"
 
@@ -10,10 +13,12 @@ TValuesPanel::TValuesPanel(TChartCanvas& Canvas, const TValuesPanelLabels& Label
   Main = Canvas.AddArea(Canvas.Body(), 0, 0,
                         {.KeyLabel = QStringLiteral("Frame"),
                          .ValueLabel = Labels.ValueLabel,
-                         .ValueUnit = Labels.ValueUnit});
+                         .ValueUnit = Labels.ValueUnit,
+                         .AlongRecording = true});
   // The histogram shares the values' cell, a narrow column at its right.
   auto* Cell = static_cast<QCPLayoutGrid*>(Main->layout());
-  Histogram = Canvas.AddArea(Cell, 1, 1, {.KeyLabel = Labels.CountLabel, .OwnCell = false});
+  Histogram = Canvas.AddArea(
+      Cell, 1, 1, {.KeyLabel = Labels.CountLabel, .OwnCell = false, .WheelZoomsValues = true});
   Cell->setColumnStretchFactor(0, 4);
   Cell->setColumnStretchFactor(1, 1);
 }
@@ -26,16 +31,26 @@ void TValuesPanel::MarkFrames(const QString& Name, const std::vector<double>& Fr
 }
 
 void TValuesPanel::DrawHistogram(const std::vector<double>& Values, QCPRange FrameRange,
-                                 QCPRange ValueRange) {
+                                 QCPRange ValueRange, std::optional<THistogramBins> Bins) {
   Canvas.SetRanges(Main, FrameRange, ValueRange);
-  QCPBars* Bars = AddHistogram(Histogram, Values, ValueRange, Labels.HistogramName, kSkyBlue);
+  if (!Bins) {
+    std::size_t Finite = 0;
+    for (const double Value : Values) Finite += std::isfinite(Value);
+    Bins = SpreadBins(Finite, ValueRange);
+  }
+  QCPBars* Bars = AddHistogram(Histogram, Values, *Bins, Labels.HistogramName, kSkyBlue);
   if (Bars) Canvas.AddReadout(Histogram, Bars, Labels.ReadoutName);
   Canvas.SetRanges(Histogram, {0, MaxCount(Bars) * 1.08}, ValueRange);
+  QCPAxis* Counts = Histogram->axis(QCPAxis::atBottom);
+  Counts->setTicker(QSharedPointer<QCPAxisTicker>(new TCountTicker));
   Histogram->axis(QCPAxis::atLeft)->setTickLabels(false);
-  Histogram->setRangeDrag(Qt::Horizontal);
-  Histogram->setRangeZoom(Qt::Horizontal);
-  QObject::connect(Main->axis(QCPAxis::atLeft), qOverload<const QCPRange&>(&QCPAxis::rangeChanged),
-                   Histogram->axis(QCPAxis::atLeft),
+  Histogram->setRangeDrag(Qt::Vertical);
+  // The two areas show the same values, whichever of them is zoomed or moved.
+  QCPAxis* MainValues = Main->axis(QCPAxis::atLeft);
+  QCPAxis* BarValues = Histogram->axis(QCPAxis::atLeft);
+  QObject::connect(MainValues, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), BarValues,
+                   qOverload<const QCPRange&>(&QCPAxis::setRange));
+  QObject::connect(BarValues, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), MainValues,
                    qOverload<const QCPRange&>(&QCPAxis::setRange));
 }
 

@@ -4,9 +4,11 @@
 
 #include <QString>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "charts/chart_canvas.h"
+#include "charts/chart_parts.h"
 
 namespace nocturo::charts {
 
@@ -33,8 +35,10 @@ class TValuesPanel {
   // Short ticks along the bottom of the values' area at Frames (sorted), with a legend entry
   // "Name, count"; nothing when there are none.
   void MarkFrames(const QString& Name, const std::vector<double>& Frames);
-  // Sets the ranges of both areas and draws the histogram of Values over ValueRange.
-  void DrawHistogram(const std::vector<double>& Values, QCPRange FrameRange, QCPRange ValueRange);
+  // Sets the ranges of both areas and draws the histogram of Values in Bins, by default about
+  // the square root of their number across ValueRange.
+  void DrawHistogram(const std::vector<double>& Values, QCPRange FrameRange, QCPRange ValueRange,
+                     std::optional<THistogramBins> Bins = std::nullopt);
   // Level lines across both areas, to be given the same levels: labelled on the values' area, bare
   // on the histogram.
   std::array<TLevelLines*, 2> AddLevelLines();

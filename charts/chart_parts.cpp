@@ -1,28 +1,14 @@
 #include "charts/chart_parts.h"
 
 #include <QLocale>
-#include <QPixmap>
+
+#include "charts/chart_graph.h"
 
 namespace nocturo::charts {
 
 namespace {
 
 constexpr int kMaxBins = 100;
-
-// Beyond this many points a series stamps its marker from a picture drawn once: tracing tens of
-// thousands of smoothed outlines would make every redraw of a long recording slow.
-constexpr int kTracedMarkers = 20000;
-
-QPixmap MarkerPicture(const QCPScatterStyle& Style) {
-  const int Side = static_cast<int>(std::ceil(Style.size())) + 4;
-  QPixmap Picture(Side, Side);
-  Picture.fill(Qt::transparent);
-  QCPPainter Painter(&Picture);
-  Painter.setRenderHint(QPainter::Antialiasing);
-  Style.applyTo(&Painter, Style.pen());
-  Style.drawShape(&Painter, Side / 2.0, Side / 2.0);
-  return Picture;
-}
 
 }  // namespace
 
@@ -42,7 +28,13 @@ QString Value1(double Value) {
 }
 
 QString CountText(std::size_t Value) {
-  return QLocale::c().toString(static_cast<qulonglong>(Value));
+  QLocale Locale = QLocale::c();
+  Locale.setNumberOptions({});  // the C locale leaves the separators out by default
+  return Locale.toString(static_cast<qulonglong>(Value));
+}
+
+QString FramesText(std::size_t Count) {
+  return Count == 1 ? QStringLiteral("1 frame") : CountText(Count) + QStringLiteral(" frames");
 }
 
 QString NotFiniteNote(std::size_t Count) {
@@ -53,10 +45,9 @@ QString NotFiniteNote(std::size_t Count) {
 
 void SetScatter(QCPGraph* Graph, QCPScatterStyle::ScatterShape Shape, const QColor& Colour,
                 double Size) {
+  if (auto* Chart = qobject_cast<TChartGraph*>(Graph)) return Chart->SetMarker(Shape, Colour, Size);
   Graph->setLineStyle(QCPGraph::lsNone);
-  const QCPScatterStyle Style(Shape, QPen(Colour, 1.2), QBrush(Colour), Size);
-  Graph->setScatterStyle(Graph->dataCount() > kTracedMarkers ? QCPScatterStyle(MarkerPicture(Style))
-                                                             : Style);
+  Graph->setScatterStyle(QCPScatterStyle(Shape, QPen(Colour, 1.2), QBrush(Colour), Size));
 }
 
 void AddLegendEntry(QCPAxisRect* Rect, const QString& Name, const QPen& Pen) {
@@ -65,25 +56,42 @@ void AddLegendEntry(QCPAxisRect* Rect, const QString& Name, const QPen& Pen) {
   Graph->setPen(Pen);
 }
 
-QCPBars* AddHistogram(QCPAxisRect* Rect, const std::vector<double>& Values, QCPRange Range,
-                      const QString& Name, const QColor& Colour) {
-  std::size_t Finite = 0;
-  for (const double Value : Values) Finite += std::isfinite(Value);
-  if (Finite == 0) return nullptr;
-  const int Bins =
+THistogramBins SpreadBins(std::size_t Finite, QCPRange Range) {
+  const int Count =
       std::clamp(static_cast<int>(std::ceil(std::sqrt(static_cast<double>(Finite)))), 1, kMaxBins);
-  const double Width = Range.size() / Bins;
-  QVector<double> Counts(Bins, 0.0);
+  return {Range.lower, Range.size() / Count, Count};
+}
+
+THistogramBins MillisecondBins(double Low, double High) {
+  if (!std::isfinite(Low) || !std::isfinite(High) || High < Low) return {};
+  // 1, 2, 5, 10, 20, 50, ... ms: the least that keeps the bins within their number.
+  double Width = 1;
+  for (int Step = 0; (High - Low) / Width + 1 > kMaxMillisecondBins; ++Step)
+    Width *= Step % 3 == 1 ? 2.5 : 2;
+  const double First = std::floor(Low / Width + 0.5);
+  const double Last = std::floor(High / Width + 0.5);
+  return {(First - 0.5) * Width, Width, static_cast<int>(Last - First) + 1};
+}
+
+QCPBars* AddHistogram(QCPAxisRect* Rect, const std::vector<double>& Values,
+                      const THistogramBins& Bins, const QString& Name, const QColor& Colour) {
+  if (Bins.Count < 1) return nullptr;
+  QVector<double> Counts(Bins.Count, 0.0);
+  const double PerWidth = 1 / Bins.Width;
+  const double Last = Bins.Count - 1.0;
+  std::size_t Finite = 0;
   for (const double Value : Values) {
     if (!std::isfinite(Value)) continue;
-    const int Bin = std::clamp(static_cast<int>((Value - Range.lower) / Width), 0, Bins - 1);
-    Counts[Bin] += 1;
+    ++Finite;
+    // Clamped before it is cut to a whole number, which then rounds towards the lower bin.
+    Counts[static_cast<int>(std::clamp((Value - Bins.Origin) * PerWidth, 0.0, Last))] += 1;
   }
-  QVector<double> Centres(Bins);
-  for (int Bin = 0; Bin < Bins; ++Bin) Centres[Bin] = Range.lower + (Bin + 0.5) * Width;
+  if (Finite == 0) return nullptr;
+  QVector<double> Centres(Bins.Count);
+  for (int Bin = 0; Bin < Bins.Count; ++Bin) Centres[Bin] = Bins.Origin + (Bin + 0.5) * Bins.Width;
   auto* Bars = new QCPBars(Rect->axis(QCPAxis::atLeft), Rect->axis(QCPAxis::atBottom));
   Bars->setName(Name);
-  Bars->setWidth(Width);
+  Bars->setWidth(Bins.Width);
   Bars->setPen(Qt::NoPen);
   Bars->setBrush(Tint(Colour, 170));
   Bars->setData(Centres, Counts, true);

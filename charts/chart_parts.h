@@ -30,6 +30,8 @@ QColor Tint(QColor Colour, int Alpha);
 QString Value1(double Value);
 // A count with thousands separators: "12,345".
 QString CountText(std::size_t Value);
+// "1 frame", "12,345 frames".
+QString FramesText(std::size_t Count);
 // The note for values a chart could not draw.
 QString NotFiniteNote(std::size_t Count);
 
@@ -46,6 +48,13 @@ struct TSpan {
   void AddAll(const TValues& Values) {
     for (const double Value : Values) Add(Value);
   }
+  // The keys or the values of a graph's points.
+  void AddKeys(const QVector<QCPGraphData>& Points) {
+    for (const QCPGraphData& Point : Points) Add(Point.key);
+  }
+  void AddValues(const QVector<QCPGraphData>& Points) {
+    for (const QCPGraphData& Point : Points) Add(Point.value);
+  }
   bool Empty() const { return Low > High; }
   // The span with a margin, wide enough to draw even when it holds one value.
   QCPRange Padded(double Fraction) const {
@@ -56,15 +65,14 @@ struct TSpan {
   }
 };
 
-// A series ready for QCustomPlot: keys and values, the values not finite turned into gaps.
+// A series ready for QCustomPlot: its points in the form a graph keeps them, so a graph takes
+// them without a copy; the values not finite turned into gaps.
 struct TSeries {
-  QVector<double> Keys, Values;
+  QVector<QCPGraphData> Points;
   std::size_t NotFinite = 0;  // infinite values (not-a-number is a gap by design)
+  bool Sorted = true;         // by key
 
-  void Reserve(std::size_t Size) {
-    Keys.reserve(static_cast<qsizetype>(Size));
-    Values.reserve(static_cast<qsizetype>(Size));
-  }
+  void Reserve(std::size_t Size) { Points.reserve(static_cast<qsizetype>(Size)); }
   void Add(double Key, double Value) {
     if (!std::isfinite(Key)) {
       ++NotFinite;
@@ -74,9 +82,11 @@ struct TSeries {
       ++NotFinite;
       Value = std::numeric_limits<double>::quiet_NaN();
     }
-    Keys.push_back(Key);
-    Values.push_back(Value);
+    if (!Points.isEmpty() && Key < Points.constLast().key) Sorted = false;
+    Points.append(QCPGraphData(Key, Value));
   }
+  std::size_t Size() const { return static_cast<std::size_t>(Points.size()); }
+  bool Empty() const { return Points.isEmpty(); }
 };
 
 // Draws Graph as markers only, of the given shape, colour and size.
@@ -84,10 +94,23 @@ void SetScatter(QCPGraph* Graph, QCPScatterStyle::ScatterShape Shape, const QCol
                 double Size);
 // An empty graph that only gives a legend entry to marks drawn by an item.
 void AddLegendEntry(QCPAxisRect* Rect, const QString& Name, const QPen& Pen);
-// A histogram of the finite values over Range, drawn as horizontal bars beside the values' plot;
-// none when no value is finite.
-QCPBars* AddHistogram(QCPAxisRect* Rect, const std::vector<double>& Values, QCPRange Range,
-                      const QString& Name, const QColor& Colour);
+
+// The bins of a histogram: Count bins of Width, the first starting at Origin.
+struct THistogramBins {
+  double Origin = 0;
+  double Width = 1;
+  int Count = 1;
+};
+// About the square root of Finite bins across Range, at most 100: for values of any unit.
+THistogramBins SpreadBins(std::size_t Finite, QCPRange Range);
+// Bins of 1 ms centred on whole milliseconds from Low to High, or of 2, 5, 10, 20, ... ms when a
+// spread of more than kMaxMillisecondBins milliseconds needs them: one regular cadence is one bar.
+inline constexpr int kMaxMillisecondBins = 400;
+THistogramBins MillisecondBins(double Low, double High);
+// A histogram of the finite values in Bins (those outside go to the nearest end), drawn as
+// horizontal bars beside the values' plot; none when no value is finite.
+QCPBars* AddHistogram(QCPAxisRect* Rect, const std::vector<double>& Values,
+                      const THistogramBins& Bins, const QString& Name, const QColor& Colour);
 // The highest bar of Bars, at least 1.
 double MaxCount(const QCPBars* Bars);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "charts/chart_clock.h"
 #include "charts/chart_parts.h"
 
 namespace nocturo::charts {
@@ -21,6 +22,7 @@ struct TNearest {
 // Offers Nearest the points of Series about the key under the pointer.
 void Search(const TReadoutSeries& Series, const QPointF& Position, TNearest& Nearest) {
   QCPAbstractPlottable* Plottable = Series.Plottable;
+  if (!Plottable->visible()) return;
   QCPPlottableInterface1D* Data = Plottable->interface1D();
   if (!Data || Data->dataCount() == 0) return;
   QCPAxis* KeyAxis = Plottable->keyAxis();
@@ -54,18 +56,35 @@ QString BarText(const TChartArea& Area, const QCPBars& Bars, const QString& Name
            CountText(static_cast<std::size_t>(Value)), Area.KeyName.toLower());
 }
 
-// "Frame 600   signal − background 2412.3 ADU"
+// "Frame 600   signal − background 2412.3 ADU", with the frame's time of day when known:
+// "Frame 600  08:48:50.123 UT   signal − background 2412.3 ADU".
 QString PointText(const TChartArea& Area, const QString& Name, double Key, double Value) {
   const QString KeyText = Area.KeyName == QStringLiteral("Frame") ? QString::number(Key, 'f', 0)
                                                                   : QString::number(Key, 'f', 3);
-  return QStringLiteral("%1 %2%3   %4 %5%6")
+  QString Time;
+  // A frame's time is the one read for it: frames between the points of a clock have none.
+  if (Area.Clock && (Area.ClockExact || Area.KeyName != QStringLiteral("Frame"))) {
+    const std::optional<double> Seconds =
+        Area.ClockExact ? Area.Clock->ExactTimeOf(Key) : Area.Clock->TimeAt(Key);
+    if (Seconds && std::isfinite(*Seconds))
+      Time = QStringLiteral("  %1 UT").arg(TimeOfDayText(*Seconds));
+  }
+  return QStringLiteral("%1 %2%3%4   %5 %6%7")
       .arg(Area.KeyName, KeyText,
-           Area.KeyUnit.isEmpty() ? QString() : QStringLiteral(" ") + Area.KeyUnit, Name,
+           Area.KeyUnit.isEmpty() ? QString() : QStringLiteral(" ") + Area.KeyUnit, Time, Name,
            QString::number(Value, 'f', 1),
            Area.ValueUnit.isEmpty() ? QString() : QStringLiteral(" ") + Area.ValueUnit);
 }
 
 }  // namespace
+
+std::optional<TNearPoint> NearestPoint(const TChartArea& Area, const QPointF& Position) {
+  if (!Area.Rect->rect().contains(Position.toPoint())) return std::nullopt;
+  TNearest Nearest;
+  for (const TReadoutSeries& Series : Area.Readouts) Search(Series, Position, Nearest);
+  if (!Nearest.Series) return std::nullopt;
+  return TNearPoint{Nearest.Series->Plottable, Nearest.Key, Nearest.Value};
+}
 
 QString AreaReadout(const TChartArea& Area, const QPointF& Position) {
   if (!Area.Rect->rect().contains(Position.toPoint())) return {};

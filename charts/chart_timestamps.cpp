@@ -1,7 +1,10 @@
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "charts/chart_checks.h"
+#include "charts/chart_clock.h"
+#include "charts/chart_graph.h"
 #include "charts/chart_marks.h"
 #include "charts/chart_panels.h"
 #include "charts/chart_parts.h"
@@ -14,26 +17,32 @@ namespace {
 std::size_t DrawIntervals(TChartCanvas& Canvas, QCPAxisRect* Rect, const TCtsFigure& Figure,
                           std::size_t Count) {
   TSeries ByLabel[3];
+  std::size_t Counts[3] = {0, 0, 0};
+  for (std::size_t Index = 0; Index < Count; ++Index)
+    ++Counts[static_cast<int>(Figure.Labels[Index]) % 3];
+  for (int Label = 0; Label < 3; ++Label) ByLabel[Label].Reserve(Counts[Label]);
   for (std::size_t Index = 0; Index < Count; ++Index)
     ByLabel[static_cast<int>(Figure.Labels[Index])].Add(Figure.Frames[Index],
                                                         Figure.DeltaMs[Index]);
   struct TStyle {
-    const char* Name;
+    QString Name;
     const char* Readout;
     QCPScatterStyle::ScatterShape Shape;
     QColor Colour;
     double Size;
   };
+  const std::size_t Lost = FramesLost(Figure);
   const TStyle Styles[3] = {
-      {"No label", "ΔTime", QCPScatterStyle::ssDisc, kBlue, 3},
-      {"Jitter", "ΔTime, Jitter", QCPScatterStyle::ssCircle, kOrange, 6},
-      {"Dropped", "ΔTime, Dropped", QCPScatterStyle::ssTriangle, kVermilion, 8}};
+      {QStringLiteral("Regular"), "ΔTime", QCPScatterStyle::ssDisc, kBlue, 3},
+      {QStringLiteral("Jitter"), "ΔTime, Jitter", QCPScatterStyle::ssCircle, kOrange, 6},
+      {QStringLiteral("Dropped"), "ΔTime, Dropped", QCPScatterStyle::ssTriangle, kVermilion, 8}};
   std::size_t NotFinite = 0;
   for (int Label = 0; Label < 3; ++Label) {
     const TStyle& Style = Styles[Label];
-    QCPGraph* Graph = Canvas.AddGraph(
-        Rect, QStringLiteral("%1, %2").arg(Style.Name, CountText(ByLabel[Label].Keys.size())),
-        Style.Readout, ByLabel[Label]);
+    QString Name = QStringLiteral("%1, %2").arg(Style.Name, CountText(ByLabel[Label].Size()));
+    if (Label == 2 && !ByLabel[Label].Empty())
+      Name += QStringLiteral(" (%1 lost)").arg(FramesText(Lost));
+    QCPGraph* Graph = Canvas.AddGraph(Rect, Name, QString::fromUtf8(Style.Readout), ByLabel[Label]);
     SetScatter(Graph, Style.Shape, Style.Colour, Style.Size);
     NotFinite += ByLabel[Label].NotFinite;
   }
@@ -56,6 +65,19 @@ void AddLevels(TLevelLines& Levels, double Exposure) {
 }
 
 }  // namespace
+
+std::size_t FramesLost(const TCtsFigure& Figure) {
+  const double Exposure = Figure.ExposureMs;
+  if (!(Exposure > 0)) return 0;
+  const std::size_t Count = std::min(Figure.DeltaMs.size(), Figure.Labels.size());
+  std::size_t Lost = 0;
+  for (std::size_t Index = 0; Index < Count; ++Index) {
+    if (Figure.Labels[Index] != TCtsFigureLabel::Dropped) continue;
+    const double Frames = std::round(Figure.DeltaMs[Index] / Exposure) - 1;
+    if (Frames >= 1 && Frames < 1e12) Lost += static_cast<std::size_t>(Frames);
+  }
+  return Lost;
+}
 
 void DrawTimestamps(TChartCanvas& Canvas, const TCtsFigure& Figure) {
   TValuesPanel Panel(Canvas, {.ValueLabel = QStringLiteral("ΔTime (ms)"),
@@ -82,7 +104,12 @@ void DrawTimestamps(TChartCanvas& Canvas, const TCtsFigure& Figure) {
   TSpan Frames;
   Frames.AddAll(Figure.Frames);
   Frames.AddAll(Unreadable);
-  Panel.DrawHistogram(Figure.DeltaMs, Frames.Padded(0.01), Values.Padded(0.05));
+  TSpan Intervals;
+  Intervals.AddAll(Figure.DeltaMs);
+  Panel.DrawHistogram(Figure.DeltaMs, Frames.Padded(0.01), Values.Padded(0.05),
+                      MillisecondBins(Intervals.Low, Intervals.High));
+  if (!Figure.Times.empty())
+    Canvas.SetClock(Main, std::make_shared<const TKeyClock>(Figure.Frames, Figure.Times));
   if (std::isfinite(Exposure))
     for (TLevelLines* Levels : Panel.AddLevelLines()) AddLevels(*Levels, Exposure);
   Canvas.AddLegend(Main);

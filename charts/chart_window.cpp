@@ -6,11 +6,13 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 
 #include "charts/chart_export.h"
 #include "charts/chart_plot.h"
+#include "charts/chart_style.h"
 
 namespace nocturo::charts {
 
@@ -18,6 +20,9 @@ namespace {
 
 const QString kExportFilters =
     QStringLiteral("PNG image (*.png);;PDF document (*.pdf);;SVG drawing (*.svg)");
+
+constexpr double kKeyZoom = 0.8;  // + zooms in by it, - out
+constexpr double kKeyPan = 0.1;   // of the view
 
 QString AskWithDialog(QWidget* Parent, const QString& Suggested) {
   QString Filter;
@@ -61,20 +66,63 @@ TChartWindow::TChartWindow(const TChartFigure& Figure, const QString& Title,
   QAction* actReset =
       Tools->addAction(QStringLiteral("Reset View"), ChartPlot, &TChartPlot::ResetView);
   actReset->setObjectName(QStringLiteral("actResetView"));
-  actReset->setToolTip(QStringLiteral("Back to the whole chart (or double click the chart)"));
+  actReset->setShortcut(QKeySequence(Qt::Key_Home));
+  actReset->setToolTip(QStringLiteral("Back to the whole chart (Home, or double click the chart)"));
+  QAction* actTime = Tools->addAction(QStringLiteral("UT Axis"));
+  actTime->setObjectName(QStringLiteral("actTimeOfDay"));
+  actTime->setCheckable(true);
+  actTime->setEnabled(ChartPlot->HasTimeOfDay());
+  actTime->setToolTip(
+      QStringLiteral("Label the horizontal axis with the time of day (UT) instead "
+                     "of the frame number"));
+  connect(actTime, &QAction::toggled, ChartPlot, &TChartPlot::SetTimeOfDayAxes);
+  AddKeys();
 
   lblReadout = new QLabel(this);
   lblReadout->setObjectName(QStringLiteral("lblReadout"));
   lblReadout->setTextInteractionFlags(Qt::TextSelectableByMouse);
   statusBar()->addWidget(lblReadout, 1);
-  statusBar()->addPermanentWidget(new QLabel(
-      QStringLiteral(
-          "Wheel: zoom · Drag: pan · Ctrl+drag: zoom to rectangle · Double click: reset"),
-      this));
+  auto* lblHint = new QLabel(
+      QStringLiteral("Wheel: zoom time · Ctrl+wheel or wheel on the value axis: zoom values · "
+                     "Drag: pan · Ctrl+drag: zoom to rectangle · Double click or Home: reset"),
+      this);
+  lblHint->setObjectName(QStringLiteral("lblHint"));
+  statusBar()->addPermanentWidget(lblHint);
 
   connect(ChartPlot, &QCustomPlot::mouseMove, this, &TChartWindow::ShowReadout);
   connect(ChartPlot, &QCustomPlot::mouseDoubleClick, ChartPlot, &TChartPlot::ResetView);
-  resize(1280, 760);
+  FitToScreen();
+}
+
+// Keys that act wherever the focus is in the window.
+void TChartWindow::AddKeys() {
+  const auto Add = [this](const char* Name, QList<QKeySequence> Keys, auto Slot) {
+    auto* Action = new QAction(QString::fromLatin1(Name), this);
+    Action->setObjectName(QString::fromLatin1(Name));
+    Action->setShortcuts(Keys);
+    connect(Action, &QAction::triggered, this, Slot);
+    addAction(Action);
+  };
+  TChartPlot* Plot = ChartPlot;
+  using K = QKeySequence;
+  Add("actZoomIn", {K(Qt::Key_Plus), K(Qt::Key_Equal), K(Qt::SHIFT | Qt::Key_Plus)},
+      [Plot] { Plot->ZoomRecording(kKeyZoom); });
+  Add("actZoomOut", {K(Qt::Key_Minus)}, [Plot] { Plot->ZoomRecording(1 / kKeyZoom); });
+  Add("actPanLater", {K(Qt::Key_Right)}, [Plot] { Plot->PanRecording(kKeyPan); });
+  Add("actPanEarlier", {K(Qt::Key_Left)}, [Plot] { Plot->PanRecording(-kKeyPan); });
+  Add("actPanUp", {K(Qt::Key_Up)}, [Plot] { Plot->PanValues(kKeyPan); });
+  Add("actPanDown", {K(Qt::Key_Down)}, [Plot] { Plot->PanValues(-kKeyPan); });
+  Add("actClose", {K(Qt::Key_Escape), K(Qt::CTRL | Qt::Key_W)}, [this] { close(); });
+}
+
+// The screen's free area, less room for the frame and title bar, holds the whole window.
+void TChartWindow::FitToScreen() {
+  const QScreen* Screen = screen();
+  const QRect Available = Screen ? Screen->availableGeometry() : QRect();
+  const QRect Place = FittedChartWindow(kChartWindowWish, Available);
+  setMinimumSize(std::min(480, Place.width()), std::min(320, Place.height()));
+  resize(Place.size());
+  move(Place.topLeft());
 }
 
 QString TChartWindow::Readout() const {
@@ -96,7 +144,10 @@ void TChartWindow::ShowReadout(QMouseEvent* Event) {
 }
 
 void TChartWindow::Export() {
-  const QString Path = AskExportPath(this, ExportStem + QStringLiteral(".png"));
+  const QFileInfo Stem(ExportStem);
+  const QString Suggested =
+      Stem.dir().filePath(DialogSafeName(Stem.fileName() + QStringLiteral(".png")));
+  const QString Path = AskExportPath(this, Suggested);
   if (!Path.isEmpty()) ExportTo(Path);
 }
 

@@ -14,9 +14,12 @@ namespace nocturo::charts {
 
 class TChartPlot;
 
-// A window of its own (not modal) showing the chart of one run. Wheel: zoom; drag: pan; drag
-// with Ctrl held, or with "Zoom to Rectangle" on: zoom to the rectangle; double click: back to
-// the whole chart. The status bar reads out the point under the mouse.
+// A window of its own (not modal) showing the chart of one run, sized to the screen it opens on.
+// Wheel: zoom along the recording (with Ctrl, or over the value axis: the values); drag: pan;
+// drag with Ctrl held, or with "Zoom to Rectangle" on: zoom to the rectangle; double click or
+// Home: back to the whole chart. Keys: + and - zoom, the arrows pan, Esc and Ctrl+W close.
+// "UT Axis" labels the frames with their time of day. The status bar reads out the point under
+// the mouse.
 class TChartWindow : public QMainWindow {
   Q_OBJECT
 
@@ -25,7 +28,8 @@ class TChartWindow : public QMainWindow {
   // cancels. The window asks with a file dialog unless told otherwise.
   using TAskExportPath = std::function<QString(QWidget* Parent, const QString& Suggested)>;
 
-  // ExportStem: the path, without extension, first offered for an export.
+  // ExportStem: the path, without extension, first offered for an export (made a name the file
+  // dialog takes whole).
   TChartWindow(const TChartFigure& Figure, const QString& Title, const QString& ExportStem,
                QWidget* Parent = nullptr);
 
@@ -42,6 +46,8 @@ class TChartWindow : public QMainWindow {
  private:
   void Export();
   void ShowReadout(QMouseEvent* Event);
+  void AddKeys();
+  void FitToScreen();
 
   TChartPlot* ChartPlot = nullptr;
   QLabel* lblReadout = nullptr;

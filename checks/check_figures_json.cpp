@@ -1,10 +1,13 @@
 #include "checks/check_figures_json.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <system_error>
@@ -22,6 +25,15 @@ using nlohmann::json;
 }
 
 // ---- Writing ----
+
+// The document is written by hand around its series: a series of a million numbers is written
+// once, straight into the text, rather than built as a JSON text and then escaped into the
+// document (which holds no character to escape).
+
+std::string JsonText(const json& Value) {
+  // A title taken from a file name need not be UTF-8: replace what is not, rather than fail.
+  return Value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
 
 json ScalarToJson(double Value) {
   if (std::isnan(Value)) return "NaN";
@@ -41,6 +53,120 @@ void AppendNumber(std::string& Text, double Value) {
   }
 }
 
+// A long series is written as the bytes of its doubles (IEEE 754, least significant byte first)
+// in base 64, behind this mark: exact, and read and written at the speed of memory, where a number
+// in text takes many times as long either way. Short series stay in text, to be read.
+constexpr std::string_view kBinaryMark = "base64:";
+constexpr std::size_t kBinaryFrom = 64;
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// The bytes of Values, least significant first.
+std::string BytesOf(const std::vector<double>& Values) {
+  std::string Bytes(Values.size() * 8, '\0');
+  if constexpr (std::endian::native == std::endian::little) {
+    if (!Values.empty()) std::memcpy(Bytes.data(), Values.data(), Bytes.size());
+  } else {
+    for (std::size_t I = 0; I < Values.size(); ++I) {
+      const auto Bits = std::bit_cast<std::uint64_t>(Values[I]);
+      for (std::size_t Byte = 0; Byte < 8; ++Byte)
+        Bytes[I * 8 + Byte] = static_cast<char>(Bits >> (8 * Byte));
+    }
+  }
+  return Bytes;
+}
+
+void AppendBase64(std::string& Text, const std::vector<double>& Values) {
+  const std::string Bytes = BytesOf(Values);
+  const auto* In = reinterpret_cast<const unsigned char*>(Bytes.data());
+  const std::size_t Whole = Bytes.size() / 3 * 3;
+  const std::size_t Start = Text.size();
+  Text.resize(Start + (Bytes.size() + 2) / 3 * 4);
+  char* Out = Text.data() + Start;
+  for (std::size_t I = 0; I < Whole; I += 3, Out += 4) {
+    const std::uint32_t Group = std::uint32_t{In[I]} << 16 | In[I + 1] << 8 | In[I + 2];
+    Out[0] = kBase64[Group >> 18];
+    Out[1] = kBase64[(Group >> 12) & 63];
+    Out[2] = kBase64[(Group >> 6) & 63];
+    Out[3] = kBase64[Group & 63];
+  }
+  if (Whole < Bytes.size()) {
+    const bool Two = Whole + 1 < Bytes.size();
+    const std::uint32_t Group = std::uint32_t{In[Whole]} << 16 | (Two ? In[Whole + 1] << 8 : 0);
+    Out[0] = kBase64[Group >> 18];
+    Out[1] = kBase64[(Group >> 12) & 63];
+    Out[2] = Two ? kBase64[(Group >> 6) & 63] : '=';
+    Out[3] = '=';
+  }
+}
+
+// The bytes of Text, base 64 whose last Padding characters are '=', into Out, which has room for
+// three bytes a group of four characters; false when a character is none of its digits. Each
+// digit's table holds its six bits in place, and 2^31 for a character that is none.
+bool DecodeBase64(std::string_view Text, std::size_t Padding, unsigned char* Out) {
+  using TTable = std::array<std::uint32_t, 256>;
+  static const std::array<TTable, 4> Tables = [] {
+    std::array<TTable, 4> Made;
+    for (std::size_t Place = 0; Place < 4; ++Place) {
+      Made[Place].fill(0x80000000U);
+      for (std::uint32_t Digit = 0; Digit < 64; ++Digit)
+        Made[Place][static_cast<unsigned char>(kBase64[Digit])] = Digit << (18 - 6 * Place);
+    }
+    return Made;
+  }();
+  const auto* In = reinterpret_cast<const unsigned char*>(Text.data());
+  const std::size_t Groups = Text.size() / 4;
+  std::uint32_t Invalid = 0;
+  // The last group, with its padding taken as zeros.
+  std::string Last(Text.substr(Text.size() - std::min<std::size_t>(4, Text.size())));
+  for (std::size_t Pad = 0; Pad < Padding; ++Pad) Last[3 - Pad] = 'A';
+  for (std::size_t Group = 0; Group < Groups; ++Group, In += 4, Out += 3) {
+    const auto* Digits =
+        Group + 1 < Groups ? In : reinterpret_cast<const unsigned char*>(Last.data());
+    const std::uint32_t Bits =
+        Tables[0][Digits[0]] | Tables[1][Digits[1]] | Tables[2][Digits[2]] | Tables[3][Digits[3]];
+    Invalid |= Bits;
+    Out[0] = static_cast<unsigned char>(Bits >> 16);
+    Out[1] = static_cast<unsigned char>(Bits >> 8);
+    Out[2] = static_cast<unsigned char>(Bits);
+  }
+  return (Invalid & 0x80000000U) == 0;
+}
+
+// Frame numbers with a few gaps (rows set aside, unreadable times) are runs of evenly spaced
+// numbers: "runs:" then First, Step and Count of each run, every value being First + I × Step
+// as for an evenly spaced series. Written only when a run holds 16 points on average.
+constexpr std::string_view kRunsMark = "runs:";
+constexpr std::size_t kPointsPerRun = 16;
+
+bool AppendRuns(std::string& Text, const std::vector<double>& Values) {
+  std::string Runs(kRunsMark);
+  std::size_t Count = 0;
+  for (std::size_t I = 0; I < Values.size();) {
+    const double First = Values[I];
+    if (!std::isfinite(First) || ++Count > Values.size() / kPointsPerRun) return false;
+    const double Step = I + 1 < Values.size() ? Values[I + 1] - First : 0;
+    std::size_t End = I + 1;
+    if (std::isfinite(Step)) {
+      for (; End < Values.size(); ++End) {
+        const double Expected = First + static_cast<double>(End - I) * Step;
+        if (Values[End] != Expected || std::signbit(Values[End]) != std::signbit(Expected)) break;
+      }
+    }
+    const double Written = End - I > 1 ? Step : 0;
+    // -0 + 0 is +0: a run cannot start at -0.
+    if (std::signbit(First + 0.0 * Written) != std::signbit(First)) return false;
+    if (Count > 1) Runs += ' ';
+    AppendNumber(Runs, First);
+    Runs += ' ';
+    AppendNumber(Runs, Written);
+    Runs += ' ';
+    Runs += std::to_string(End - I);
+    I = End;
+  }
+  Text += Runs;
+  return true;
+}
+
 // Frame numbers are nearly always First, First + Step, ...: then three numbers say it all. The
 // test uses the very expression the reader evaluates, so the values come back bit for bit.
 bool EvenlySpaced(const std::vector<double>& Values, double& First, double& Step) {
@@ -55,20 +181,54 @@ bool EvenlySpaced(const std::vector<double>& Values, double& First, double& Step
   return true;
 }
 
-json SeriesToJson(const std::vector<double>& Values) {
-  double First = 0;
-  double Step = 0;
-  if (EvenlySpaced(Values, First, Step)) {
-    return json{{"First", First}, {"Step", Step}, {"Count", Values.size()}};
+// The members of one JSON object, written in the order given.
+class TObjectText {
+ public:
+  explicit TObjectText(std::string& Text) : Text(Text) { Text += '{'; }
+  ~TObjectText() { Text += '}'; }
+  TObjectText(const TObjectText&) = delete;
+  TObjectText& operator=(const TObjectText&) = delete;
+
+  void Raw(const char* Name, std::string_view Value) {
+    Key(Name);
+    Text += Value;
   }
-  std::string Text;
-  Text.reserve(Values.size() * 12);
-  for (std::size_t I = 0; I < Values.size(); ++I) {
-    if (I > 0) Text += ' ';
-    AppendNumber(Text, Values[I]);
+  void Value(const char* Name, const json& Value) { Raw(Name, JsonText(Value)); }
+  void Scalar(const char* Name, double Value) { Raw(Name, JsonText(ScalarToJson(Value))); }
+  void Series(const char* Name, const std::vector<double>& Values) {
+    double First = 0;
+    double Step = 0;
+    if (EvenlySpaced(Values, First, Step))
+      return Value(Name, json{{"First", First}, {"Step", Step}, {"Count", Values.size()}});
+    Key(Name);
+    Text += '"';
+    if (Values.size() >= kBinaryFrom) {
+      if (!AppendRuns(Text, Values)) {
+        Text += kBinaryMark;
+        AppendBase64(Text, Values);
+      }
+    } else {
+      for (std::size_t I = 0; I < Values.size(); ++I) {
+        if (I > 0) Text += ' ';
+        AppendNumber(Text, Values[I]);
+      }
+    }
+    Text += '"';
   }
-  return Text;
-}
+  std::string& Inner(const char* Name) {
+    Key(Name);
+    return Text;
+  }
+
+ private:
+  void Key(const char* Name) {
+    if (Members++ > 0) Text += ',';
+    Text.append(1, '"').append(Name).append("\":");
+  }
+
+  std::string& Text;
+  std::size_t Members = 0;
+};
 
 char LabelCode(TCtsFigureLabel Label) {
   switch (Label) {
@@ -82,59 +242,85 @@ char LabelCode(TCtsFigureLabel Label) {
   return '-';
 }
 
-json FigureToJson(const TCosFigure& Figure) {
-  return json{{"Frames", SeriesToJson(Figure.Frames)},
-              {"Values", SeriesToJson(Figure.Values)},
-              {"MagDrop", ScalarToJson(Figure.MagDrop)},
-              {"Mean", ScalarToJson(Figure.Mean)},
-              {"Threshold2Sigma", ScalarToJson(Figure.Threshold2Sigma)},
-              {"Threshold3Sigma", ScalarToJson(Figure.Threshold3Sigma)},
-              {"Occulted", ScalarToJson(Figure.Occulted)}};
+// What a picture's request holds in place of the series only the window shows.
+const std::vector<double> kNoSeries;
+const std::vector<TCosObjectFigure> kNoObjects;
+
+void WriteFigure(std::string& Text, const TCosFigure& Figure, TChartContent Content) {
+  const bool Whole = Content == TChartContent::Whole;
+  TObjectText Object(Text);
+  Object.Series("Frames", Figure.Frames);
+  Object.Series("Values", Figure.Values);
+  Object.Series("Times", Whole ? Figure.Times : kNoSeries);
+  std::string& Others = Object.Inner("Others");
+  Others += '[';
+  for (const TCosObjectFigure& Other : Whole ? Figure.Others : kNoObjects) {
+    if (&Other != Figure.Others.data()) Others += ',';
+    TObjectText Entry(Others);
+    Entry.Value("Object", Other.Object);
+    Entry.Value("Type", Other.Type);
+    Entry.Series("Values", Other.Values);
+  }
+  Others += ']';
+  Object.Scalar("MagDrop", Figure.MagDrop);
+  Object.Scalar("Mean", Figure.Mean);
+  Object.Scalar("Threshold2Sigma", Figure.Threshold2Sigma);
+  Object.Scalar("Threshold3Sigma", Figure.Threshold3Sigma);
+  Object.Scalar("Occulted", Figure.Occulted);
 }
 
-json FigureToJson(const TCtsFigure& Figure) {
+void WriteFigure(std::string& Text, const TCtsFigure& Figure, TChartContent Content) {
   std::string Labels;
   Labels.reserve(Figure.Labels.size());
   for (const TCtsFigureLabel Label : Figure.Labels) Labels += LabelCode(Label);
-  return json{{"ExposureMs", ScalarToJson(Figure.ExposureMs)},
-              {"Frames", SeriesToJson(Figure.Frames)},
-              {"DeltaMs", SeriesToJson(Figure.DeltaMs)},
-              {"Labels", std::move(Labels)},
-              {"UnreadableFrames", SeriesToJson(Figure.UnreadableFrames)}};
+  TObjectText Object(Text);
+  Object.Scalar("ExposureMs", Figure.ExposureMs);
+  Object.Series("Frames", Figure.Frames);
+  Object.Series("DeltaMs", Figure.DeltaMs);
+  Object.Raw("Labels", '"' + Labels + '"');
+  Object.Series("Times", Content == TChartContent::Whole ? Figure.Times : kNoSeries);
+  Object.Series("UnreadableFrames", Figure.UnreadableFrames);
 }
 
-json LedToJson(const TAqdLedFigure& Led) {
+void WriteLed(std::string& Text, const TAqdLedFigure& Led) {
   std::vector<double> FirstFrames;
   std::vector<double> LastFrames;
   std::string Kept;
-  FirstFrames.reserve(Led.Pulses.size());
-  LastFrames.reserve(Led.Pulses.size());
-  Kept.reserve(Led.Pulses.size());
   for (const TAqdFigurePulse& Pulse : Led.Pulses) {
     FirstFrames.push_back(Pulse.FirstFrame);
     LastFrames.push_back(Pulse.LastFrame);
     Kept += Pulse.Kept ? '1' : '0';
   }
-  return json{{"Led", Led.Led},
-              {"Frames", SeriesToJson(Led.Frames)},
-              {"Signal", SeriesToJson(Led.Signal)},
-              {"Threshold", ScalarToJson(Led.Threshold)},
-              {"PulseFirstFrames", SeriesToJson(FirstFrames)},
-              {"PulseLastFrames", SeriesToJson(LastFrames)},
-              {"PulseKept", std::move(Kept)},
-              {"PulseTimes", SeriesToJson(Led.PulseTimes)},
-              {"PulseDelaysMs", SeriesToJson(Led.PulseDelaysMs)},
-              {"Error", Led.Error}};
+  TObjectText Object(Text);
+  Object.Value("Led", Led.Led);
+  Object.Series("Frames", Led.Frames);
+  Object.Series("Signal", Led.Signal);
+  Object.Scalar("Threshold", Led.Threshold);
+  Object.Series("PulseFirstFrames", FirstFrames);
+  Object.Series("PulseLastFrames", LastFrames);
+  Object.Raw("PulseKept", '"' + Kept + '"');
+  Object.Series("PulseTimes", Led.PulseTimes);
+  Object.Series("PulseDelaysMs", Led.PulseDelaysMs);
+  Object.Scalar("DelayStdDevMs", Led.DelayStdDevMs);
+  Object.Value("Error", Led.Error);
 }
 
-json FigureToJson(const TAqdFigure& Figure) {
-  json Leds = json::array();
-  for (const TAqdLedFigure& Led : Figure.Leds) Leds.push_back(LedToJson(Led));
-  return json{{"Leds", std::move(Leds)},
-              {"LineY", SeriesToJson(Figure.LineY)},
-              {"MeanDelayMs", SeriesToJson(Figure.MeanDelayMs)},
-              {"Slope", ScalarToJson(Figure.Slope)},
-              {"Intercept", ScalarToJson(Figure.Intercept)}};
+void WriteFigure(std::string& Text, const TAqdFigure& Figure, TChartContent Content) {
+  TObjectText Object(Text);
+  std::string& Leds = Object.Inner("Leds");
+  Leds += '[';
+  for (const TAqdLedFigure& Led : Figure.Leds) {
+    if (&Led != Figure.Leds.data()) Leds += ',';
+    WriteLed(Leds, Led);
+  }
+  Leds += ']';
+  Object.Series("Times", Content == TChartContent::Whole ? Figure.Times : kNoSeries);
+  Object.Series("LineY", Figure.LineY);
+  Object.Series("MeanDelayMs", Figure.MeanDelayMs);
+  Object.Value("LineLeds", Figure.LineLeds);
+  Object.Scalar("Slope", Figure.Slope);
+  Object.Scalar("Intercept", Figure.Intercept);
+  Object.Scalar("RSquared", Figure.RSquared);
 }
 
 // ---- Reading ----
@@ -157,21 +343,111 @@ std::string SizeText(std::size_t Bytes) {
                            : std::to_string(Bytes) + " bytes";
 }
 
-json ParseBounded(std::string_view Json) {
+// Long plain texts (the series) are lifted out of a request before it is parsed: the parser reads
+// a text a byte at a time into a string it grows, which took most of the time a request of a
+// million points takes. The document parsed keeps the values, their nesting and order, each
+// lifted text left empty; the parse puts each back as it meets it.
+constexpr std::size_t kLiftFrom = 256;
+
+struct TLiftedTexts {
+  std::string Document;  // empty when nothing was lifted
+  // Each lifted text with its place among the document's text values, counted from 0.
+  std::vector<std::pair<std::size_t, std::string_view>> Texts;
+};
+
+// The position of the quote that closes the text opened at Open, or npos; Plain tells whether the
+// text holds no escape.
+std::size_t TextEnd(std::string_view Json, std::size_t Open, bool& Plain) {
+  Plain = true;
+  for (std::size_t From = Open + 1;;) {
+    const std::size_t Quote = Json.find('"', From);
+    if (Quote == std::string_view::npos) return Quote;
+    const std::size_t Escape = Json.substr(From, Quote - From).find('\\');
+    if (Escape == std::string_view::npos) return Quote;
+    Plain = false;
+    From += Escape + 2;
+  }
+}
+
+// Only what the parser takes as it stands is lifted: printable ASCII. Eight bytes at a time: a
+// byte below 0x20, at 0x7F or above 0x7F sets the high bit of its lane.
+bool Printable(std::string_view Text) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  std::uint64_t Outside = 0;
+  std::size_t At = 0;
+  for (; At + 8 <= Text.size(); At += 8) {
+    std::uint64_t Word;
+    std::memcpy(&Word, Text.data() + At, 8);
+    const std::uint64_t Low = (Word - 0x20 * kOnes) & ~Word;
+    const std::uint64_t Delete = Word ^ (0x7F * kOnes);
+    Outside |= (Low | ((Delete - kOnes) & ~Delete) | Word) & kHigh;
+  }
+  for (; At < Text.size(); ++At) {
+    const auto Byte = static_cast<unsigned char>(Text[At]);
+    Outside |= static_cast<std::uint64_t>(Byte < 0x20 || Byte > 0x7E);
+  }
+  return Outside == 0;
+}
+
+TLiftedTexts LiftLongTexts(std::string_view Json) {
+  TLiftedTexts Lifted;
+  std::size_t Copied = 0;
+  std::size_t TextValues = 0;
+  for (std::size_t At = Json.find('"'); At != std::string_view::npos; At = Json.find('"', At)) {
+    bool Plain = true;
+    const std::size_t End = TextEnd(Json, At, Plain);
+    if (End == std::string_view::npos) break;
+    const std::size_t Next = Json.find_first_not_of(" \t\n\r", End + 1);
+    if (Next == std::string_view::npos || Json[Next] != ':') {  // a value, not a member's name
+      const std::string_view Text = Json.substr(At + 1, End - At - 1);
+      if (Plain && Text.size() >= kLiftFrom && Printable(Text)) {
+        Lifted.Document.append(Json.substr(Copied, At + 1 - Copied));
+        Copied = End;
+        Lifted.Texts.emplace_back(TextValues, Text);
+      }
+      ++TextValues;
+    }
+    At = End + 1;
+  }
+  if (!Lifted.Texts.empty()) Lifted.Document.append(Json.substr(Copied));
+  return Lifted;
+}
+
+json ParseBounded(std::string_view Json, const TLiftedTexts& Lifted) {
   std::size_t Values = 0;
-  const json::parser_callback_t Bound = [&Values](int Depth, json::parse_event_t Event, json&) {
+  std::size_t TextValues = 0;
+  std::size_t NextLifted = 0;
+  const json::parser_callback_t Bound = [&](int Depth, json::parse_event_t Event, json& Parsed) {
     if (Depth > kMaxJsonDepth)
       Refuse("it is nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
     const bool Closing =
         Event == json::parse_event_t::object_end || Event == json::parse_event_t::array_end;
     if (!Closing && ++Values > kMaxJsonValues)
       Refuse("it holds more than " + std::to_string(kMaxJsonValues) + " JSON values");
+    if (Event == json::parse_event_t::value && Parsed.is_string()) {
+      if (NextLifted < Lifted.Texts.size() && Lifted.Texts[NextLifted].first == TextValues)
+        Parsed = std::string(Lifted.Texts[NextLifted++].second);
+      ++TextValues;
+    }
     return true;
   };
+  return json::parse(Lifted.Texts.empty() ? Json : std::string_view(Lifted.Document), Bound);
+}
+
+json ParseBounded(std::string_view Json) {
+  const TLiftedTexts Lifted = LiftLongTexts(Json);
   try {
-    return json::parse(Json, Bound);
+    return ParseBounded(Json, Lifted);
   } catch (const json::exception& Error) {
-    throw TNocturoError(std::string("The chart request is not valid JSON: ") + Error.what());
+    std::string Message = Error.what();
+    // The message names places in the request as it was given.
+    if (!Lifted.Texts.empty()) try {
+        ParseBounded(Json, {});
+      } catch (const json::exception& Original) {
+        Message = Original.what();
+      }
+    throw TNocturoError("The chart request is not valid JSON: " + Message);
   }
 }
 
@@ -227,6 +503,14 @@ class TFigureReader {
     if (!Value.is_string()) Refuse(Quoted(Name) + " is not a series");
     return Unpacked(Value.get_ref<const std::string&>(), Name);
   }
+  // A series that requests of earlier versions lack: empty then, else as long as Frames.
+  std::vector<double> AddedSeriesOf(const json& Object, const char* Name, std::size_t Frames,
+                                    const char* FramesName = "Frames") const {
+    if (!Object.contains(Name)) return {};
+    std::vector<double> Series = SeriesOf(Object, Name);
+    if (!Series.empty()) RequireSameLength(Frames, Series.size(), FramesName, Name);
+    return Series;
+  }
 
   TCosFigure CosFigureOf(const json& Object) const;
   TCtsFigure CtsFigureOf(const json& Object) const;
@@ -258,6 +542,8 @@ class TFigureReader {
 
   std::vector<double> Unpacked(const std::string& Text, const char* Name) const {
     std::vector<double> Series;
+    if (Text.starts_with(kBinaryMark)) return Decoded(Text, Name);
+    if (Text.starts_with(kRunsMark)) return FromRuns(Text, Name);
     if (Text.empty()) return Series;
     Series.reserve(std::min(Text.size() / 8, Limits.SeriesPoints));
     const char* At = Text.data();
@@ -272,7 +558,67 @@ class TFigureReader {
     }
   }
 
+  // The points of a series written as runs (AppendRuns); the count is weighed first.
+  std::vector<double> FromRuns(std::string_view Text, const char* Name) const {
+    Text.remove_prefix(kRunsMark.size());
+    struct TRun {
+      double First, Step;
+      std::uint64_t Count;
+    };
+    std::vector<TRun> Runs;
+    std::uint64_t Total = 0;
+    const char* At = Text.data();
+    const char* const End = At + Text.size();
+    while (At < End) {
+      TRun Run{};
+      At = ReadPackedNumber(At, End, Run.First, Name);
+      if (At == End) Refuse(Quoted(Name) + " has a run cut short");
+      At = ReadPackedNumber(At + 1, End, Run.Step, Name);
+      const auto Read = At == End ? std::from_chars_result{At, std::errc::invalid_argument}
+                                  : std::from_chars(At + 1, End, Run.Count);
+      if (Read.ec != std::errc() || (Read.ptr != End && *Read.ptr != ' '))
+        Refuse(Quoted(Name) + " has a run without a count");
+      Total += Run.Count;
+      if (Run.Count > Limits.SeriesPoints || Total > Limits.SeriesPoints) RefuseLength(Name);
+      Runs.push_back(Run);
+      At = Read.ptr == End ? End : Read.ptr + 1;
+    }
+    std::vector<double> Series;
+    Series.reserve(static_cast<std::size_t>(Total));
+    for (const TRun& Run : Runs) {
+      for (std::uint64_t I = 0; I < Run.Count; ++I) {
+        const double Value = Run.First + static_cast<double>(I) * Run.Step;
+        Series.push_back(std::isnan(Value) ? kNaN : Value);
+      }
+    }
+    return Series;
+  }
+
+  // The doubles of a series written in base 64 (AppendBase64).
+  std::vector<double> Decoded(std::string_view Text, const char* Name) const {
+    Text.remove_prefix(kBinaryMark.size());
+    const auto Bad = [Name] { Refuse(Quoted(Name) + " holds something that is not base 64"); };
+    if (Text.size() % 4 != 0) Bad();
+    std::size_t Padding = 0;
+    while (Padding < 2 && Padding < Text.size() && Text[Text.size() - 1 - Padding] == '=')
+      ++Padding;
+    const std::size_t Length = Text.size() / 4 * 3 - Padding;
+    if (Length % 8 != 0) Refuse(Quoted(Name) + " does not hold whole numbers");
+    if (Length / 8 > Limits.SeriesPoints) RefuseLength(Name);
+    // Decoded straight into the doubles' memory, then each put in the machine's order.
+    std::vector<double> Series(Length / 8 + 1);  // room for the last group's padding bytes
+    if (!DecodeBase64(Text, Padding, reinterpret_cast<unsigned char*>(Series.data()))) Bad();
+    Series.resize(Length / 8);
+    for (double& Number : Series) {
+      if constexpr (std::endian::native != std::endian::little)
+        Number = std::bit_cast<double>(__builtin_bswap64(std::bit_cast<std::uint64_t>(Number)));
+      if (std::isnan(Number)) Number = kNaN;
+    }
+    return Series;
+  }
+
   TAqdLedFigure LedOf(const json& Object) const;
+  TCosObjectFigure OtherOf(const json& Object, std::size_t Frames) const;
 
   const TChartRequestLimits& Limits;
 };
@@ -282,12 +628,34 @@ TCosFigure TFigureReader::CosFigureOf(const json& Object) const {
   Figure.Frames = SeriesOf(Object, "Frames");
   Figure.Values = SeriesOf(Object, "Values");
   RequireSameLength(Figure.Frames.size(), Figure.Values.size(), "Frames", "Values");
+  Figure.Times = AddedSeriesOf(Object, "Times", Figure.Frames.size());
+  if (Object.contains("Others")) {
+    const json& Others = Object["Others"];
+    if (!Others.is_array()) Refuse("\"Others\" is not a list");
+    if (Others.size() > kMaxCosOtherObjects)
+      Refuse("\"Others\" holds more than " + std::to_string(kMaxCosOtherObjects) + " objects");
+    for (const json& Other : Others) Figure.Others.push_back(OtherOf(Other, Figure.Frames.size()));
+  }
   Figure.MagDrop = ScalarOf(Object, "MagDrop");
   Figure.Mean = ScalarOf(Object, "Mean");
   Figure.Threshold2Sigma = ScalarOf(Object, "Threshold2Sigma");
   Figure.Threshold3Sigma = ScalarOf(Object, "Threshold3Sigma");
   Figure.Occulted = ScalarOf(Object, "Occulted");
   return Figure;
+}
+
+TCosObjectFigure TFigureReader::OtherOf(const json& Object, std::size_t Frames) const {
+  if (!Object.is_object()) Refuse("an object of \"Others\" is not an object");
+  TCosObjectFigure Other;
+  const json& Number = Member(Object, "Object");
+  if (!Number.is_number_integer() || Number.get<std::int64_t>() < 2 ||
+      Number.get<std::int64_t>() > 1000)
+    Refuse("\"Object\" is not a number from 2 to 1000");
+  Other.Object = Number.get<int>();
+  Other.Type = TextOf(Object, "Type", Limits.TextBytes);
+  Other.Values = SeriesOf(Object, "Values");  // empty: not read
+  if (!Other.Values.empty()) RequireSameLength(Frames, Other.Values.size(), "Frames", "Values");
+  return Other;
 }
 
 TCtsFigure TFigureReader::CtsFigureOf(const json& Object) const {
@@ -314,6 +682,7 @@ TCtsFigure TFigureReader::CtsFigureOf(const json& Object) const {
         Refuse("\"Labels\" holds an unknown label");
     }
   }
+  Figure.Times = AddedSeriesOf(Object, "Times", Figure.Frames.size());
   Figure.UnreadableFrames = SeriesOf(Object, "UnreadableFrames");
   return Figure;
 }
@@ -344,6 +713,7 @@ TAqdLedFigure TFigureReader::LedOf(const json& Object) const {
   Led.PulseTimes = SeriesOf(Object, "PulseTimes");
   Led.PulseDelaysMs = SeriesOf(Object, "PulseDelaysMs");
   RequireSameLength(Led.PulseTimes.size(), Led.PulseDelaysMs.size(), "PulseTimes", "PulseDelaysMs");
+  Led.DelayStdDevMs = Object.contains("DelayStdDevMs") ? ScalarOf(Object, "DelayStdDevMs") : kNaN;
   Led.Error = TextOf(Object, "Error", Limits.TextBytes);
   return Led;
 }
@@ -358,8 +728,25 @@ TAqdFigure TFigureReader::AqdFigureOf(const json& Object) const {
   Figure.LineY = SeriesOf(Object, "LineY");
   Figure.MeanDelayMs = SeriesOf(Object, "MeanDelayMs");
   RequireSameLength(Figure.LineY.size(), Figure.MeanDelayMs.size(), "LineY", "MeanDelayMs");
+  if (Object.contains("LineLeds")) {
+    const json& Leds = Object["LineLeds"];
+    if (!Leds.is_array()) Refuse("\"LineLeds\" is not a list");
+    for (const json& Led : Leds) {
+      if (!Led.is_number_integer() || Led.get<std::int64_t>() < 1 || Led.get<std::int64_t>() > 3)
+        Refuse("\"LineLeds\" holds something else than 1, 2 or 3");
+      Figure.LineLeds.push_back(Led.get<int>());
+    }
+    if (!Figure.LineLeds.empty())
+      RequireSameLength(Figure.LineY.size(), Figure.LineLeds.size(), "LineY", "LineLeds");
+  }
+  const std::size_t Rows = Figure.Leds.empty() ? 0 : Figure.Leds.front().Frames.size();
+  Figure.Times = AddedSeriesOf(Object, "Times", Rows);
+  for (const TAqdLedFigure& Led : Figure.Leds)
+    if (!Figure.Times.empty())
+      RequireSameLength(Led.Frames.size(), Figure.Times.size(), "Frames", "Times");
   Figure.Slope = ScalarOf(Object, "Slope");
   Figure.Intercept = ScalarOf(Object, "Intercept");
+  Figure.RSquared = Object.contains("RSquared") ? ScalarOf(Object, "RSquared") : kNaN;
   return Figure;
 }
 
@@ -371,16 +758,24 @@ std::string_view CheckOfFigure(const TCheckFigure& Figure) {
 }  // namespace
 
 std::string ChartRequestToJson(const TChartRequest& Request) {
-  if (Request.Check != CheckOfFigure(Request.Figure)) {
-    throw TNocturoError("The chart of \"" + Request.Check + "\" was given the figure of \"" +
-                        std::string(CheckOfFigure(Request.Figure)) + "\".");
+  return ChartRequestToJson(Request.Check, Request.Title, Request.Figure, TChartContent::Whole);
+}
+
+std::string ChartRequestToJson(std::string_view Check, std::string_view Title,
+                               const TCheckFigure& Figure, TChartContent Content) {
+  if (Check != CheckOfFigure(Figure)) {
+    throw TNocturoError("The chart of \"" + std::string(Check) + "\" was given the figure of \"" +
+                        std::string(CheckOfFigure(Figure)) + "\".");
   }
-  json Document{{"Check", Request.Check},
-                {"Title", Request.Title},
-                {"Figure", std::visit([](const auto& Figure) { return FigureToJson(Figure); },
-                                      Request.Figure)}};
-  // A title taken from a file name need not be UTF-8: replace what is not, rather than fail.
-  return Document.dump(-1, ' ', false, json::error_handler_t::replace);
+  std::string Text;
+  {
+    TObjectText Document(Text);
+    Document.Value("Check", Check);
+    Document.Value("Title", Title);
+    std::visit([&](const auto& Series) { WriteFigure(Document.Inner("Figure"), Series, Content); },
+               Figure);
+  }
+  return Text;
 }
 
 TChartRequest ChartRequestFromJson(std::string_view Json, const TChartRequestLimits& Limits) {

@@ -39,10 +39,21 @@ struct TChartRequestLimits {
 };
 
 // The request as one JSON document. Doubles keep their full precision; not-a-number and the
-// infinities, which JSON lacks, are written as the strings "NaN", "Inf" and "-Inf". Long series
-// are packed into one string of numbers each, or into {"First","Step","Count"} when evenly
-// spaced, so a million points stay quick to write and read.
+// infinities, which JSON lacks, are written as the strings "NaN", "Inf" and "-Inf". A series is
+// packed into {"First","Step","Count"} when evenly spaced, else into one string: its numbers in
+// text when short; for a long one "runs:" and the First, Step and Count of each evenly spaced
+// run, or "base64:" and the bytes of its doubles (IEEE 754, least significant byte first). A
+// million points stay quick to write and read. Series added since (times of day, other objects,
+// the LEDs of the regression, R² and the delays' spread) may be missing, as in the requests of
+// earlier versions, which are read as they were.
 std::string ChartRequestToJson(const TChartRequest& Request);
+
+// What a request holds of its figure: the whole of it, or what a picture shows, without the series
+// only the window uses (the times of day of its UT axis, the other objects it hides at first).
+enum class TChartContent { Whole, Picture };
+// The request of Check's run, of Figure, under Title; ChartRequestToJson's JSON document.
+std::string ChartRequestToJson(std::string_view Check, std::string_view Title,
+                               const TCheckFigure& Figure, TChartContent Content);
 
 // The request back from its JSON document. Throws TNocturoError naming what is wrong when the
 // text is not such a document, when the check does not match the figure, and when the request

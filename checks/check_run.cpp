@@ -1,9 +1,13 @@
 #include "checks/check_run.h"
 
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "common/messages.h"
 #include "common/parsers.h"
+#include "common/recording_source.h"
 
 namespace nocturo {
 
@@ -63,6 +67,24 @@ bool ReadParameter(const TCheckDescriptor& Check, std::string_view Text, TNoctur
   return false;
 }
 
+// The objects the check reads, for choosing a PyMovie file's apertures: the target, the LEDs, or
+// none (the timestamps). Nothing to choose when the LED count is neither 1 nor 3: the check asks
+// for it again.
+std::optional<std::vector<std::string>> ObjectRoles(TCheckKind Kind, const TNocturoState& State) {
+  switch (Kind) {
+    case TCheckKind::OccultedSignal:
+    case TCheckKind::Detectability:
+      return std::vector<std::string>{"Target"};
+    case TCheckKind::Timestamps:
+      return std::vector<std::string>{};
+    case TCheckKind::AcquisitionDelay:
+      if (State.NbLED == 1) return std::vector<std::string>{"LED 1"};
+      if (State.NbLED == 3) return std::vector<std::string>{"LED 1", "LED 2", "LED 3"};
+      break;
+  }
+  return std::nullopt;
+}
+
 TCheckOutcome RunModule(TCheckKind Kind, TNocturoState& State, IPlatform& Platform,
                         TCheckModules& Modules, TCheckResult& Result) {
   TCheckOutcome Outcome = TCheckOutcome::NotRun;
@@ -117,6 +139,8 @@ TCheckResult RunCheck(const TCheckDescriptor& Check, std::string_view ParameterT
     Result.Outcome = TCheckOutcome::ApplicationEnded;
     return Result;
   }
+  if (const auto Roles = ObjectRoles(Check.Kind, State))
+    ChooseObjects(State.Source, *Roles, State.LF);
   if (BeforeRun) BeforeRun();
 
   // The file named is the one this run wrote; a run that wrote none leaves the earlier name.
@@ -126,7 +150,10 @@ TCheckResult RunCheck(const TCheckDescriptor& Check, std::string_view ParameterT
     State.ResultsFileName = std::move(Earlier);
   else
     Result.ResultsFile = State.ResultsFileName;
-  if (!Result.ReportBuilt()) Result.Report.clear();
+  if (!Result.ReportBuilt())
+    Result.Report.clear();
+  else
+    Result.Report.insert(0, State.Source.ReportLines);
   return Result;
 }
 

@@ -102,6 +102,8 @@ TRunRecord RunOne(const TCliRequest& Request, const std::string& File,
   TNocturoState State;
   State.ThousandSeparator =
       Request.Separator ? NormaliseThousandSeparator(*Request.Separator) : LocaleSeparator;
+  // The apertures named for a PyMovie file; the header scan keeps them, the run chooses by them.
+  State.Source.RequestedNames = Request.Objects;
   TRunRecord Record;
   State.CsvFileName = Record.File = AbsolutePath(File);
   RunCheckOn(Request, State, Platform, Modules, Out, Record);

@@ -121,6 +121,13 @@ std::filesystem::path ProgramFolder() {
 
 std::string RunChartProgram(const std::string& Program, const std::vector<std::string>& Arguments,
                             std::string_view Input, const std::string& Path) {
+  return RunChartProgram(
+      Program, Arguments, [Input] { return std::string(Input); }, Path);
+}
+
+std::string RunChartProgram(const std::string& Program, const std::vector<std::string>& Arguments,
+                            const std::function<std::string()>& MakeInput,
+                            const std::string& Path) {
   TPipe ToChild;
   TPipe FromChild;
   if (!OpenPipe(ToChild) || !OpenPipe(FromChild)) {
@@ -150,6 +157,15 @@ std::string RunChartProgram(const std::string& Program, const std::vector<std::s
   ToChild.Read.Close();
   FromChild.Write.Close();
 
+  // The input is made while the program starts. Made it not, the program reads an empty input,
+  // refuses it and ends; the reason is this side's.
+  std::string Input;
+  std::string Unmade;
+  try {
+    Input = MakeInput();
+  } catch (const TNocturoError& Error) {
+    Unmade = ChartFailure(Path, Error.what());
+  }
   std::string ErrorText;
   {
     const TIgnoreSigPipe Guard;
@@ -160,6 +176,7 @@ std::string RunChartProgram(const std::string& Program, const std::vector<std::s
   while (::waitpid(Child, &Status, 0) < 0) {
     if (errno != EINTR) return ChartFailure(Path, std::strerror(errno));
   }
+  if (!Unmade.empty()) return Unmade;
   if (WIFEXITED(Status) && WEXITSTATUS(Status) == 0) return {};
   std::string Message = LastLine(ErrorText);
   if (!Message.empty()) return Message;
@@ -173,24 +190,22 @@ std::string RunChartProgram(const std::string& Program, const std::vector<std::s
 
 std::string WriteRunChart(const TCheckDescriptor& Check, const TCheckFigure& Figure,
                           const std::string& Path, int Width, int Height) {
-  TChartRequest Request;
-  Request.Check = std::string(Check.Command);
-  Request.Title = std::visit([](const auto& Series) { return Series.FileName; }, Figure);
-  Request.Figure = Figure;
+  // Titled as the window titles its chart: the check, then the file.
+  const std::string Title = std::string(Check.Title) + " – " +
+                            std::visit([](const auto& Series) { return Series.FileName; }, Figure);
 
   const std::filesystem::path Program = ProgramFolder() / kChartProgramName;
   if (::access(Program.c_str(), X_OK) != 0) {
     return ChartFailure(Path, "the chart program \"" + Program.string() + "\" was not found.");
   }
-  std::string Json;
-  try {
-    Json = ChartRequestToJson(Request);
-  } catch (const TNocturoError& Error) {
-    return ChartFailure(Path, Error.what());
-  }
   const std::vector<std::string> Arguments{"--output", Path, "--size",
                                            std::to_string(Width) + "x" + std::to_string(Height)};
-  return RunChartProgram(Program.string(), Arguments, Json, Path);
+  // The picture leaves out what only the window shows (the times of day of its UT axis, the
+  // other objects it hides at first): handing them over would cost time for nothing.
+  return RunChartProgram(
+      Program.string(), Arguments,
+      [&] { return ChartRequestToJson(Check.Command, Title, Figure, TChartContent::Picture); },
+      Path);
 }
 
 }  // namespace nocturo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,5 +38,9 @@ std::string WriteRunChart(const TCheckDescriptor& Check, const TCheckFigure& Fig
 // file, for the messages.
 std::string RunChartProgram(const std::string& Program, const std::vector<std::string>& Arguments,
                             std::string_view Input, const std::string& Path);
+// The same with the input made by MakeInput once the program is started, so that the two overlap;
+// a TNocturoError from it is the message returned.
+std::string RunChartProgram(const std::string& Program, const std::vector<std::string>& Arguments,
+                            const std::function<std::string()>& MakeInput, const std::string& Path);
 
 }  // namespace nocturo

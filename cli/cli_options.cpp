@@ -8,6 +8,7 @@
 
 #include "cli/output_guard.h"
 #include "common/parsers.h"
+#include "common/recording_source.h"
 #include "common/state.h"
 
 namespace nocturo {
@@ -26,6 +27,7 @@ struct TCommand {
   CLI::Option* Summary = nullptr;
   CLI::Option* Chart = nullptr;
   CLI::Option* ChartSize = nullptr;
+  CLI::Option* Objects = nullptr;
   CLI::Option* Files = nullptr;
   // A detectability run's settings beyond the magnitude drop.
   CLI::Option* Duration = nullptr;
@@ -79,7 +81,10 @@ void DeclareCheck(CLI::App& Top, const TCheckDescriptor& Check, TCommand& Comman
   Command.Summary = AddValueOption(App, "--summary", "CSV");
   Command.Chart = AddValueOption(App, "--chart", "PATH");
   Command.ChartSize = AddValueOption(App, "--chart-size", "WIDTHxHEIGHT");
-  if (Check.Kind == TCheckKind::Detectability) DeclareDetectability(App, Command);
+  if (Check.Kind == TCheckKind::Detectability)
+    DeclareDetectability(App, Command);
+  else
+    Command.Objects = AddValueOption(App, "--objects", "NAME[,NAME,NAME]");
   Command.Files = AddFiles(App, "FILE")->required();
   // CLI11 ends a subcommand at "--" once its positionals have all they need; a second one that
   // FILE always fills first keeps "--" meaning "every later argument is a FILE" after a FILE too.
@@ -202,6 +207,11 @@ TCliRequest ReadRequest(const TCommand& Command) {
     Request.Parameter = ValueOf(Command.Parameter).value_or("");
     ReadBatchOptions(Command, Request);
   }
+  if (const auto Objects = ValueOf(Command.Objects)) {
+    Request.Objects = SplitObjectNames(*Objects);
+    if (Request.Objects.empty())
+      throw TUsageError("--objects takes aperture names separated by ',', none of them empty");
+  }
   if (Command.Duration) ReadDetectability(Command, Request);
   return Request;
 }
@@ -223,6 +233,18 @@ void RefuseOutputsOverRunFiles(const TCliRequest& Request) {
     throw TUsageError(OverwriteRefusal("--chart", *Request.ChartPath));
 }
 
+// As many names as the check reads apertures: the target's, or one per LED.
+void CheckObjectCount(const TCliRequest& Request) {
+  const std::size_t Names = Request.Objects.size();
+  if (Request.Check->Kind == TCheckKind::OccultedSignal && Names != 1)
+    throw TUsageError("--objects takes one name for occulted-signal: the target's aperture");
+  if (Request.Check->Kind == TCheckKind::AcquisitionDelay &&
+      Names != (Request.Parameter == "3" ? 3U : 1U))
+    throw TUsageError("--objects takes one name per LED for acquisition-delay: " +
+                      std::string(Request.Parameter == "3" ? "three names with --leds 3"
+                                                           : "one name with --leds 1"));
+}
+
 // What CLI11 cannot tell: the LED count, the separator, one FILE for a chart and the outputs.
 void CheckRequest(const TCliRequest& Request) {
   const TCheckDescriptor* Check = Request.Check;
@@ -233,6 +255,7 @@ void CheckRequest(const TCliRequest& Request) {
     throw TUsageError(
         "--thousands-separator takes one character that cannot be part of a number (not a "
         "digit, '+', '-', 'e', 'E' or '.') nor a control character, or the empty text");
+  if (!Request.Objects.empty()) CheckObjectCount(Request);
   if (Request.ChartPath && Request.Files.size() > 1)
     throw TUsageError("--chart draws the run of one FILE; run the files one by one for charts");
   if (Check) RefuseOutputsOverRunFiles(Request);
@@ -302,8 +325,9 @@ std::string CliUsage() {
          "  nocturo-cli info [--thousands-separator SEP] FILE\n"
          "  nocturo-cli --help | --version\n"
          "\n"
-         "Runs one check of Tangra CSV exports (\"TextValue - [HH:mm:ss.fff] Excel Friendly\"),\n"
-         "prints its report and writes its results file beside each FILE, as the window does.\n"
+         "Runs one check of Tangra CSV exports (\"TextValue - [HH:mm:ss.fff] Excel Friendly\") or\n"
+         "PyMovie light-curve CSV files, prints its report and writes its results file beside\n"
+         "each FILE, as the window does.\n"
          "With several FILEs each report is preceded by a line \"==> FILE <==\" and followed by\n"
          "an empty line; one file's failure does not stop the others.\n"
          "\n" +
@@ -320,6 +344,11 @@ std::string CliUsage() {
          "  --chart PATH      draw the run's chart into PATH (.png, .pdf or .svg); one FILE only\n"
          "  --chart-size WIDTHxHEIGHT\n"
          "                    the chart's size in pixels (default 1600x900)\n"
+         "  --objects NAME[,NAME,NAME]\n"
+         "                    the PyMovie apertures to read, by name: the target's for\n"
+         "                    occulted-signal, one per LED for acquisition-delay (default:\n"
+         "                    the apertures in the order of their signal- columns, as\n"
+         "                    Tangra's objects 1 to 3); the report names the apertures used\n"
          "  --                every later argument is a FILE\n"
          "\n"
          "detectability: could an event of the predicted duration and magnitude drop have\n"
@@ -338,7 +367,8 @@ std::string CliUsage() {
          "  --frame-time MS   the time of one frame, for a file without readable times\n"
          "\n"
          "info prints what the header scan records: recognised, TangraLine, ObjectLine,\n"
-         "FrameNoLine, NbSignals, data rows and camera.\n"
+         "FrameNoLine, NbSignals, data rows and camera; of a PyMovie file, its format, first\n"
+         "line, column line, apertures, data rows, field mode and camera.\n"
          "\n"
          "Exit status (with several FILEs, the highest of their runs): 0 report printed;\n"
          "1 input refused or run failed; 2 usage error; 3 results file, summary, chart or the\n"

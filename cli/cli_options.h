@@ -20,6 +20,9 @@ struct TCliRequest {
   const TCheckDescriptor* Check = nullptr;  // the check to run, for RunCheck
   std::string Parameter;                    // the check's parameter as typed: the check reads it
   TDetRequest Detectability;                // a detectability run's other settings, read
+  // The apertures of a PyMovie file the check reads, by name (--objects), in the order of its
+  // objects; empty: objects 1, 2, 3 in their order.
+  std::vector<std::string> Objects;
   std::optional<std::string> Separator;
   std::vector<std::string> Files;
   unsigned Jobs = 1;  // 0: one per CPU

@@ -1,6 +1,7 @@
 #include "cli/cli_runner.h"
 
 #include <ostream>
+#include <utility>
 
 #include "cli/batch_runner.h"
 #include "cli/cli_options.h"
@@ -9,6 +10,8 @@
 #include "common/header_scan.h"
 #include "common/messages.h"
 #include "common/parsers.h"
+#include "common/pymovie_file.h"
+#include "common/recording_source.h"
 #include "common/state.h"
 #include "common/text_lines.h"
 #include "common/time_utils.h"
@@ -17,9 +20,30 @@ namespace nocturo {
 
 namespace {
 
+// What info tells of a PyMovie file, once the whole file is read: a file the checks would refuse
+// is refused here too.
+int RunPyMovieInfo(TTextLines Lines, std::ostream& Out) {
+  const TPyMovieFile File = ParsePyMovieLines(std::move(Lines));
+  Out << "recognised: yes\n"
+      << "format: PyMovie\n"
+      << "first line: " << File.Lines[0] << '\n'
+      << "column line: " << File.ColumnLine + 1 << '\n'
+      << "apertures: " << File.Apertures.size() << '\n';
+  for (std::size_t Index = 0; Index < File.Apertures.size(); ++Index) {
+    const TPyMovieAperture& Aperture = File.Apertures[Index];
+    Out << "aperture " << Index + 1 << ": " << Aperture.Name << (Aperture.White ? " (white)" : "")
+        << '\n';
+  }
+  Out << "data rows: " << File.RowCount() << '\n'
+      << "field mode: " << (File.FieldMode ? "yes" : "no") << '\n'
+      << "camera: " << CameraOrUnknown(File.Camera) << '\n';
+  return kExitOk;
+}
+
 int RunInfo(TNocturoState& State, std::ostream& Out, std::ostream& Err) {
-  const TTextLines Lines = TTextLines::ReadFile(State.CsvFileName);
+  TTextLines Lines = TTextLines::ReadFile(State.CsvFileName);
   State.HeaderOk = CheckTangraHeader(State, Lines);
+  if (State.Source.IsPyMovie()) return RunPyMovieInfo(std::move(Lines), Out);
   const std::size_t DataRows =
       Lines.size() > State.FrameNoLine + 1 ? Lines.size() - State.FrameNoLine - 1 : 0;
   Out << "recognised: " << (State.HeaderOk ? "yes" : "no") << '\n'

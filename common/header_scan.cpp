@@ -1,12 +1,18 @@
 #include "common/header_scan.h"
 
+#include <algorithm>
+#include <limits>
+
+#include "common/nocturo_error.h"
+#include "common/number_forms.h"
+#include "common/pymovie_file.h"
+#include "common/pymovie_header.h"
+
 namespace nocturo {
 
-bool CheckTangraHeader(TNocturoState& State) {
-  return CheckTangraHeader(State, TTextLines::ReadPrefix(State.CsvFileName, kHeaderScanBytes));
-}
+namespace {
 
-bool CheckTangraHeader(TNocturoState& State, const TTextLines& Lines) {
+bool ScanTangraHeader(TNocturoState& State, const TTextLines& Lines) {
   const std::size_t N = Lines.size();
   if (N == 0) return false;
 
@@ -51,6 +57,43 @@ bool CheckTangraHeader(TNocturoState& State, const TTextLines& Lines) {
       break;
   }
   return TangraFound && TimeFound;
+}
+
+void ScanPyMovieHeader(TNocturoState& State, const TTextLines& Lines) {
+  const TPyMovieHeader Header = ReadPyMovieHeader(Lines);
+  const std::vector<TPyMovieAperture> Apertures = PyMovieApertures(Header, Lines);
+  std::size_t Row = Header.ColumnLine + 1;
+  while (Row < Lines.size() && Lines[Row].empty()) ++Row;
+  if (Row == Lines.size() && !Lines.MoreLinesFollow())
+    throw TNocturoError("The PyMovie file has no data row after its column line (line " +
+                        DecimalText(Header.ColumnLine + 1) + ").");
+
+  State.Source.Format = TRecordingFormat::PyMovie;
+  for (const TPyMovieAperture& Aperture : Apertures)
+    State.Source.Apertures.push_back({Aperture.Name, Aperture.White, Aperture.BackgroundRemoved});
+  State.TangraLine = std::string(Lines[0]);
+  State.ObjectLine = 0;
+  State.FrameNoLine = static_cast<std::uint32_t>(Header.ColumnLine);
+  State.NbSignals = static_cast<std::uint16_t>(
+      std::min<std::size_t>(Apertures.size(), std::numeric_limits<std::uint16_t>::max()));
+}
+
+}  // namespace
+
+bool CheckTangraHeader(TNocturoState& State) {
+  return CheckTangraHeader(State, TTextLines::ReadPrefix(State.CsvFileName, kHeaderScanBytes));
+}
+
+bool CheckTangraHeader(TNocturoState& State, const TTextLines& Lines) {
+  State.Source.Format = TRecordingFormat::Tangra;
+  State.Source.Apertures.clear();
+  State.Source.Objects.clear();
+  State.Source.ReportLines.clear();
+  if (ScanTangraHeader(State, Lines)) return true;
+  // Only a file Tangra's scan refuses may be a PyMovie file; any other is refused as before.
+  if (!LooksLikePyMovie(Lines)) return false;
+  ScanPyMovieHeader(State, Lines);
+  return true;
 }
 
 }  // namespace nocturo

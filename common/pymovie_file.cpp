@@ -103,8 +103,11 @@ struct TNeededColumns {
   std::vector<std::size_t> Columns;
   std::vector<std::vector<double>> Values;
 
-  TNeededColumns(const std::vector<TPyMovieAperture>& Apertures, std::size_t Rows) {
-    for (const TPyMovieAperture& Aperture : Apertures) {
+  TNeededColumns(const std::vector<TPyMovieAperture>& Apertures, std::size_t Rows,
+                 const TPyMovieSelection& Selection) {
+    for (std::size_t Index = 0; Index < Apertures.size(); ++Index) {
+      if (!Selection.Reads(Index)) continue;
+      const TPyMovieAperture& Aperture = Apertures[Index];
       Columns.push_back(Aperture.SignalColumn);
       if (Aperture.White && Aperture.BackgroundRemoved) {
         Columns.push_back(Aperture.AvgbkgColumn);
@@ -261,8 +264,10 @@ std::optional<double> Median(const std::vector<double>& Values) {
   return (*std::max_element(Finite.begin(), Middle) + *Middle) / 2;
 }
 
-void FillApertures(TPyMovieFile& File, TNeededColumns& Needed) {
-  for (TPyMovieAperture& Aperture : File.Apertures) {
+void FillApertures(TPyMovieFile& File, TNeededColumns& Needed, const TPyMovieSelection& Selection) {
+  for (std::size_t Index = 0; Index < File.Apertures.size(); ++Index) {
+    if (!Selection.Reads(Index)) continue;
+    TPyMovieAperture& Aperture = File.Apertures[Index];
     Aperture.Values = std::move(Needed.Of(Aperture.SignalColumn));
     if (Aperture.White && Aperture.BackgroundRemoved) {
       const std::vector<double>& Background = Needed.Of(Aperture.AvgbkgColumn);
@@ -305,15 +310,44 @@ std::size_t TPyMovieFile::FindAperture(std::string_view Name) const {
                       "\"; its apertures are " + Names + ".");
 }
 
-TPyMovieFile ReadPyMovieFile(const std::string& Path) {
-  return ParsePyMovieLines(TTextLines::ReadFile(Path));
+bool TPyMovieSelection::Reads(std::size_t Aperture) const {
+  return AllApertures || std::find(Apertures.begin(), Apertures.end(), Aperture) != Apertures.end();
 }
 
-TPyMovieFile ParsePyMovieText(std::string_view Text) {
-  return ParsePyMovieLines(TTextLines::FromText(Text));
+std::optional<std::string_view> TPyMovieFile::FieldText(std::size_t Row, std::size_t Column) const {
+  TRowFields Fields(ColumnCount);
+  if (Row >= RowCount() || !Fields.Cut(Lines[ColumnLine + 1 + Row]) ||
+      Column >= Fields.Trusted(ColumnCount))
+    return std::nullopt;
+  return Fields[Column];
 }
 
-TPyMovieFile ParsePyMovieLines(TTextLines Lines) {
+std::vector<TPyMovieGap> TPyMovieFile::Gaps(const TPyMovieAperture& Aperture,
+                                            std::size_t Row) const {
+  std::vector<std::pair<std::size_t, std::string_view>> Columns = {
+      {Aperture.SignalColumn, "signal-"}};
+  if (Aperture.White && Aperture.BackgroundRemoved) {
+    Columns.emplace_back(Aperture.AvgbkgColumn, "avgbkg-");
+    Columns.emplace_back(Aperture.NmaskpxColumn, "nmaskpx-");
+  }
+  std::vector<TPyMovieGap> Gaps;
+  for (const auto& [Column, Prefix] : Columns) {
+    const std::optional<std::string_view> Text = FieldText(Row, Column);
+    if (Text && DecimalParse(*Text, "")) continue;
+    Gaps.push_back({Column, std::string(Prefix) + Aperture.Name, Text.value_or(""), !Text});
+  }
+  return Gaps;
+}
+
+TPyMovieFile ReadPyMovieFile(const std::string& Path, const TPyMovieSelection& Selection) {
+  return ParsePyMovieLines(TTextLines::ReadFile(Path), Selection);
+}
+
+TPyMovieFile ParsePyMovieText(std::string_view Text, const TPyMovieSelection& Selection) {
+  return ParsePyMovieLines(TTextLines::FromText(Text), Selection);
+}
+
+TPyMovieFile ParsePyMovieLines(TTextLines Lines, const TPyMovieSelection& Selection) {
   TPyMovieFile File;
   File.Lines = std::move(Lines);
   const TPyMovieHeader Header = ReadPyMovieHeader(File.Lines);
@@ -329,13 +363,13 @@ TPyMovieFile ParsePyMovieLines(TTextLines Lines) {
   if (End == First)
     throw TNocturoError("The PyMovie file has no data row after its column line (line " +
                         DecimalText(First) + ").");
-  TNeededColumns Needed(File.Apertures, End - First);
+  TNeededColumns Needed(File.Apertures, End - First, Selection);
   ReadRows(File, Needed, End - First);
   File.FieldMode = std::any_of(File.Frames.begin(), File.Frames.end(),
                                [](double Frame) { return Frame != std::floor(Frame); });
   MarkFailedReads(File.Seconds);
   CountDays(File.Seconds);
-  FillApertures(File, Needed);
+  FillApertures(File, Needed, Selection);
   return File;
 }
 

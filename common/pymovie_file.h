@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/text_lines.h"
@@ -49,6 +50,26 @@ struct TPyMovieAperture {
   std::vector<double> Values;
 };
 
+// A column of one row whose text is no number, which leaves a value of that row not-a-number.
+struct TPyMovieGap {
+  std::size_t Column = 0;
+  std::string ColumnName;  // as the column line names it, in UTF-8
+  std::string_view Text;   // the field as written; empty when the row has none there
+  bool Missing = false;    // the row has no field there (a short row)
+};
+
+// The apertures a read fills with values and image lines: all of them, or those listed (by
+// index). The others keep empty Values and no image line from their centroids.
+struct TPyMovieSelection {
+  bool AllApertures = true;
+  std::vector<std::size_t> Apertures;
+
+  static TPyMovieSelection Only(std::vector<std::size_t> Apertures) {
+    return {false, std::move(Apertures)};
+  }
+  bool Reads(std::size_t Aperture) const;
+};
+
 struct TPyMovieFile {
   TTextLines Lines;  // the whole file: the texts below are views into it
   std::vector<TPyMovieAperture> Apertures;
@@ -71,6 +92,13 @@ struct TPyMovieFile {
   std::size_t LineNumber(std::size_t Row) const { return ColumnLine + Row + 2; }
   // The index of the aperture named Name (UTF-8); throws TNocturoError naming those there are.
   std::size_t FindAperture(std::string_view Name) const;
+  // The field of Column in Row as written; nothing when the row has no field there, or none that
+  // stands in its column (past the first empty value of a row short of fields).
+  std::optional<std::string_view> FieldText(std::size_t Row, std::size_t Column) const;
+  // Why Aperture has no value in Row: each of its columns read for it (signal, and avgbkg and
+  // nmaskpx of a white aperture) whose field is missing or no number. Empty when every field is a
+  // number: the value is then PyMovie's own "nan".
+  std::vector<TPyMovieGap> Gaps(const TPyMovieAperture& Aperture, std::size_t Row) const;
 };
 
 // Reads a PyMovie light-curve file whole. Throws TNocturoError when the file cannot be read or is
@@ -78,8 +106,8 @@ struct TPyMovieFile {
 // aperture name holding a comma, no data row, an empty line or a row with more fields than the
 // column line, a frame number that is not a number. A row with fewer fields (a missing centroid)
 // is read up to its first empty value; the columns past it have no value in that row.
-TPyMovieFile ReadPyMovieFile(const std::string& Path);
-TPyMovieFile ParsePyMovieText(std::string_view Text);
-TPyMovieFile ParsePyMovieLines(TTextLines Lines);
+TPyMovieFile ReadPyMovieFile(const std::string& Path, const TPyMovieSelection& Selection = {});
+TPyMovieFile ParsePyMovieText(std::string_view Text, const TPyMovieSelection& Selection = {});
+TPyMovieFile ParsePyMovieLines(TTextLines Lines, const TPyMovieSelection& Selection = {});
 
 }  // namespace nocturo

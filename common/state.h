@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/recording_source.h"
 #include "nocturo_version.h"
 
 namespace nocturo {
@@ -31,7 +32,9 @@ struct TNocturoState {
   std::uint16_t NbSignals = 0;
   std::string DashLine = std::string(63, '-');
   std::string EqualLine = std::string(63, '=');
-  std::string TangraLine;
+  std::string TangraLine;  // the file's first line: Tangra's, or PyMovie's of a PyMovie file
+  // The format the header scan found, its apertures and those the run reads.
+  TRecordingSource Source;
 
   // Owned by the checks, read or written by the window.
   std::uint16_t NbLED = 0;

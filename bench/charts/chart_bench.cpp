@@ -2,15 +2,25 @@
 // (BM_WindowShown), a zoom or pan redraw at 1920×1080 at most 50 ms (BM_ZoomRedraw, BM_PanRedraw);
 // BM_ExportPng shows what a 1600×900 PNG costs.
 //
+// BM_RunnerChart times nocturo-cli on a 1,000,000-frame timestamp recording with --chart, a PNG,
+// a PDF or an SVG drawing, against the same run without it: "ratio" must stay within 2 for the
+// PNG and the PDF (a dense series is drawn as its envelope, the series travel as the bytes of
+// their doubles); "MB" is the file's size, which for the SVG must stay small enough for a browser
+// (a few megabytes). Time a quiet machine: the runner and the drawing program share its cores.
+//
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 
+#include "bench/tangra_generator.h"
 #include "charts/chart_export.h"
 #include "charts/chart_plot.h"
 #include "charts/chart_window.h"
@@ -168,10 +178,67 @@ void BM_ExportPng(benchmark::State& State) {
   QFile::remove(Path);
 }
 
+// The runner on a 1,000,000-frame timestamp recording in a folder of its own, which it writes
+// its results file into.
+class TRunnerRecording {
+ public:
+  TRunnerRecording() : Folder(QDir::temp().filePath(QStringLiteral("nocturo-runner-bench"))) {
+    QDir().mkpath(Folder);
+    QFile Csv(Folder + QStringLiteral("/cts.csv"));
+    const std::string Text = bench::TimestampFileText(kFrames);
+    if (Csv.open(QIODevice::WriteOnly)) Csv.write(Text.data(), static_cast<qint64>(Text.size()));
+  }
+  ~TRunnerRecording() { QDir(Folder).removeRecursively(); }
+  TRunnerRecording(const TRunnerRecording&) = delete;
+  TRunnerRecording& operator=(const TRunnerRecording&) = delete;
+
+  // Seconds the run took, with --chart Chart unless empty; -1 when it failed.
+  double Run(const QString& Chart) const {
+    QStringList Arguments{QStringLiteral("timestamps"), QStringLiteral("--exposure"),
+                          QStringLiteral("40")};
+    if (!Chart.isEmpty()) Arguments << QStringLiteral("--chart") << Folder + "/" + Chart;
+    Arguments << Folder + QStringLiteral("/cts.csv");
+    QProcess Runner;
+    Runner.setStandardOutputFile(QProcess::nullDevice());
+    const auto Start = std::chrono::steady_clock::now();
+    Runner.start(QStringLiteral(NOCTURO_CLI_PATH), Arguments);
+    if (!Runner.waitForFinished(-1) || Runner.exitCode() != 0) return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+  }
+  qint64 SizeOf(const QString& Chart) const { return QFileInfo(Folder + "/" + Chart).size(); }
+
+ private:
+  QString Folder;
+};
+
+void BM_RunnerChart(benchmark::State& State) {
+  static const TRunnerRecording Recording;
+  const char* const Charts[] = {"chart.png", "chart.pdf", "chart.svg"};
+  const QString Chart = QString::fromLatin1(Charts[State.range(0)]);
+  State.SetLabel(Charts[State.range(0)]);
+  double Plain = 0, Charted = 0;
+  for (auto _ : State) {
+    const double Without = Recording.Run({});
+    const double With = Recording.Run(Chart);
+    if (Without < 0 || With < 0) return State.SkipWithError("the runner failed");
+    State.SetIterationTime(With);
+    Plain += Without;
+    Charted += With;
+  }
+  State.counters["plain_ms"] = 1000 * Plain / static_cast<double>(State.iterations());
+  State.counters["ratio"] = Charted / Plain;
+  State.counters["MB"] = static_cast<double>(Recording.SizeOf(Chart)) / 1e6;
+}
+
 BENCHMARK(BM_WindowShown)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ZoomRedraw)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanRedraw)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportPng)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RunnerChart)
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 }  // namespace
 }  // namespace nocturo::charts

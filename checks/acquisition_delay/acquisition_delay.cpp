@@ -28,6 +28,8 @@ class TRecordingRelease {
   ~TRecordingRelease() {
     Module.AqdDataLines.clear();
     Module.AqdLines = TTextLines();
+    Module.PyMovieSeconds = std::vector<double>();
+    Module.PyMovieImageLines.clear();
   }
   TRecordingRelease(const TRecordingRelease&) = delete;
   TRecordingRelease& operator=(const TRecordingRelease&) = delete;
@@ -51,6 +53,11 @@ std::vector<double> FigureFrames(const TNocturoState& State,
 // origin of the pulse times. The LEDs add the rest as they are analysed.
 void StartFigure(const TNocturoState& State, TAqdModule& Module, std::vector<double>& Frames) {
   Frames = FigureFrames(State, Module.AqdDataLines);
+  if (!Module.PyMovieSeconds.empty()) {  // a PyMovie file's times, read exactly with the file
+    Module.Figure.FirstRowSeconds = Module.PyMovieSeconds.front();
+    Module.Figure.Times = Module.PyMovieSeconds;
+    return;
+  }
   const double First = TimeToSeconds(FieldAt(Module.AqdDataLines.front(), 1));
   Module.Figure.FirstRowSeconds = First == -1 ? std::numeric_limits<double>::quiet_NaN() : First;
 }
@@ -148,7 +155,12 @@ TCheckOutcome ComputeAcquisitionDelay(TNocturoState& State, IPlatform& Platform,
   Module.AqdFileName = AqdResultsFileName(State.CsvFileName, Version);
 
   const TRecordingRelease Release(Module);
-  LoadRecording(State, Module);
+  const bool PyMovie = State.Source.IsPyMovie();
+  std::vector<TLedColumn> Columns;
+  if (PyMovie)
+    Columns = LoadPyMovieRecording(State, Module);
+  else
+    LoadRecording(State, Module);
   const bool RecordingOk = CheckRecording(State, Module, Module.AqdDataLines);
   if (Module.KeepSummary) {
     Module.Summary.Leds = State.NbLED;
@@ -159,13 +171,13 @@ TCheckOutcome ComputeAcquisitionDelay(TNocturoState& State, IPlatform& Platform,
     ReportRecordingProblem(Module, Platform);
     return TCheckOutcome::ApplicationEnded;
   }
-  Module.Camera = GetCameraName(Module.AqdLines);
+  if (!PyMovie) Module.Camera = GetCameraName(Module.AqdLines);
 
   // A failed LED still has its error lines in the report and the file.
   Module.RegLinPoints.clear();
   TLedResults Leds;
   bool AllSucceeded = true;
-  std::vector<TLedColumn> Columns = LedColumns(State, Module.AqdDataLines, State.NbLED);
+  if (!PyMovie) Columns = LedColumns(State, Module.AqdDataLines, State.NbLED);
   std::vector<double> FigureFrames;
   if (Module.KeepFigure) StartFigure(State, Module, FigureFrames);
   for (int Led = 1; Led <= State.NbLED; ++Led) {
@@ -197,10 +209,12 @@ TCheckOutcome ComputeAcquisitionDelay(TNocturoState& State, IPlatform& Platform,
     for (const TRecRegLin& Point : Module.RegLinPoints) {
       Module.Figure.LineY.push_back(Point.StartingY);
       Module.Figure.MeanDelayMs.push_back(Point.Mean);
+      Module.Figure.LineLeds.push_back(Point.Signal);
     }
     if (Leds.Regression) {
       Module.Figure.Slope = Leds.Regression->Slope;
       Module.Figure.Intercept = Leds.Regression->Intercept;
+      Module.Figure.RSquared = Leds.Regression->R * Leds.Regression->R;
     }
   }
 

@@ -47,6 +47,9 @@ struct TRegLinResult {
   double R = 0;          // correlation coefficient, not squared
 };
 
+// The image line of a PyMovie LED that has none, as the report writes it.
+inline constexpr std::string_view kNoPyMovieImageLine = "-";
+
 // State the acquisition-delay check keeps from one run to the next. Counters and line numbers
 // are full width: files of 65,536 lines and more never wrap.
 struct TAqdModule {
@@ -57,6 +60,12 @@ struct TAqdModule {
   std::size_t NbDataRows = 0;
   double RecDuration = 0;     // seconds from the first data row to the last
   double ActualExposure = 0;  // mean frame interval, milliseconds
+  // A PyMovie recording: the time of every data row in seconds, read exactly (a midnight adds a
+  // day; not-a-number where unreadable), and the image line of each LED as the report writes it
+  // ("-" for none, which only a run with one LED accepts). Both are empty for a Tangra export,
+  // whose rows and object lines are read as text.
+  std::vector<double> PyMovieSeconds;
+  std::vector<std::string> PyMovieImageLines;
   bool DurationOk = false;
   bool ExposureOk = false;
   std::string DurationMsg;  // empty when the duration check passed
@@ -136,6 +145,13 @@ struct TLedColumn {
 std::vector<TLedColumn> LedColumns(const TNocturoState& State,
                                    const std::vector<std::string_view>& Rows, int Leds);
 
+// Reads the PyMovie file CsvFileName as LoadRecording reads a Tangra export, and what it gives of
+// the LEDs (State.Source's objects 1 to NbLED): their columns (a missing or non-number value is
+// the LED's error, as in LedColumns), image lines, the exact times and the camera ("unknown" when
+// the file names none). Throws TNocturoError when the file cannot be read or is refused, and, with
+// three LEDs, when one has no image line: the regression needs them all.
+std::vector<TLedColumn> LoadPyMovieRecording(const TNocturoState& State, TAqdModule& Module);
+
 // LedValues sorted ascending; not-a-number values (from "nan" fields) come first, as the pulse
 // search treats them: never above any threshold.
 TArrayOfDouble LedDifferences(const TNocturoState& State, const std::vector<std::string_view>& Rows,
@@ -165,7 +181,8 @@ bool DetectPulses(const TNocturoState& State, TAqdModule& Module, int Led, doubl
 std::vector<std::string> FindPulses(const std::vector<std::string_view>& Rows,
                                     const TArrayOfDouble& Values, int Led, double Threshold);
 
-// The StartingY text of the LED's object line (line ObjectLine + Led of AqdLines).
+// The StartingY text of the LED's object line (line ObjectLine + Led of AqdLines); of a PyMovie
+// file, the LED's image line (PyMovieImageLines).
 std::string ReadStartingY(const TNocturoState& State, const TAqdModule& Module, int Led);
 
 // Every pulse (field 5) is at least 3 frames long.

@@ -26,6 +26,8 @@ struct TAqdLedFigure {
   // its delay in milliseconds.
   std::vector<double> PulseTimes;
   std::vector<double> PulseDelaysMs;
+  // The standard deviation of those delays, as the report gives it (not-a-number without one).
+  double DelayStdDevMs = std::numeric_limits<double>::quiet_NaN();
   std::string Error;  // why the LED gave no delay; empty when it did
 };
 
@@ -37,13 +39,19 @@ struct TAqdFigure {
   // Time of day of the first data row in seconds, the origin of PulseTimes (not-a-number when
   // it cannot be read).
   double FirstRowSeconds = std::numeric_limits<double>::quiet_NaN();
+  // The time of day of every data row in seconds, beside the LEDs' Frames, when the file gives them
+  // read (not-a-number where it cannot be read); else empty, and a chart places the frames in time
+  // through the pulses.
+  std::vector<double> Times;
   std::vector<TAqdLedFigure> Leds;
   // With three LEDs: the mean delay of each LED that succeeded against its image line, and
-  // the fitted line (not-a-number when no regression was made).
+  // the fitted line with its R² (not-a-number when no regression was made).
   std::vector<double> LineY;
   std::vector<double> MeanDelayMs;
+  std::vector<int> LineLeds;  // the LED of each point; empty in earlier versions' requests
   double Slope = std::numeric_limits<double>::quiet_NaN();
   double Intercept = std::numeric_limits<double>::quiet_NaN();
+  double RSquared = std::numeric_limits<double>::quiet_NaN();
 };
 
 }  // namespace nocturo

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 #include "checks/acquisition_delay/acquisition_delay.h"
@@ -77,16 +78,30 @@ struct TPulseTiming {
   double Delay = 0;    // milliseconds
 };
 
-TPulseTiming Timing(const TPulse& Pulse, std::string_view Time) {
+TPulseTiming Timing(const TPulse& Pulse, double Seconds) {
   TPulseTiming T;
   T.FirstMs = Pulse.FirstValue / Pulse.Total * 100;
-  T.Seconds = TimeToSeconds(Time);
+  T.Seconds = Seconds;
   T.StampTime = T.Seconds + 0.02;
   // A whole number of seconds; adding zero turns the negative zero of an unreadable time into 0.
   T.WholeSecond = std::trunc(T.StampTime) + 0.0;
   T.LitTime = T.FirstMs / 1000 + T.WholeSecond;
   T.Delay = (T.StampTime - T.LitTime) * 1000;
   return T;
+}
+
+TPulseTiming Timing(const TPulse& Pulse, std::string_view Time) {
+  return Timing(Pulse, TimeToSeconds(Time));
+}
+
+// The timing of a pulse of Rows: from its first row's time text, or from the exact time a
+// PyMovie file gave it (-1 when unreadable, as TimeToSeconds gives).
+TPulseTiming RowTiming(const TAqdModule& Module, const std::vector<std::string_view>& Rows,
+                       const TPulse& Pulse) {
+  if (Module.PyMovieSeconds.size() != Rows.size())
+    return Timing(Pulse, FieldAt(Rows[Pulse.Start], 1));
+  const double Seconds = Module.PyMovieSeconds[Pulse.Start];
+  return Timing(Pulse, std::isnan(Seconds) ? -1 : Seconds);
 }
 
 std::string PulseLine(std::string_view Row, int Led, const TPulse& Pulse) {
@@ -171,7 +186,7 @@ bool RunAttempt(const TNocturoState& State, TAqdModule& Module,
   TArrayOfDouble Delays;
   Delays.reserve(Pulses.size() - 2);
   for (std::size_t I = 0; I < Pulses.size(); ++I) {
-    const TPulseTiming T = Timing(Pulses[I], FieldAt(Rows[Pulses[I].Start], 1));
+    const TPulseTiming T = RowTiming(Module, Rows, Pulses[I]);
     if (Inner(I)) Delays.push_back(DelayAsWritten(T.Delay, State.ThousandSeparator));
     if (Module.KeepFigure)
       AddPulseFigures(Module, Led, Threshold, Pulses[I], Inner(I), T.Seconds,
@@ -179,6 +194,7 @@ bool RunAttempt(const TNocturoState& State, TAqdModule& Module,
   }
 
   const TDelayStats Stats = DelayStats(Delays);
+  if (TAqdLedFigure* const Figure = LedFigure(Module, Led)) Figure->DelayStdDevMs = Stats.StdDev;
   const std::string LedText = DecimalText(static_cast<std::size_t>(Led));
   const std::string ThresholdText = FixedNumber(Threshold, 0);
   const std::string Mean = FixedNumber(Stats.Mean, 1);
@@ -191,7 +207,11 @@ bool RunAttempt(const TNocturoState& State, TAqdModule& Module,
   Module.LedCsvLine = LedText + "," + ThresholdText + "," + StartY + "," + Mean + "," + StdDev +
                       "," + Jitter + "," + Max + "," + Min + "," + DecimalText(Stats.Count);
 
-  const auto StartingY = DecimalParse(StartY, State.ThousandSeparator);
+  // A PyMovie LED without an image line reaches here only in a run with one LED: no regression.
+  const bool NoImageLine = !Module.PyMovieImageLines.empty() && StartY == kNoPyMovieImageLine;
+  const auto StartingY = NoImageLine
+                             ? std::optional<double>(std::numeric_limits<double>::quiet_NaN())
+                             : DecimalParse(StartY, State.ThousandSeparator);
   if (!StartingY)
     throw TNocturoError("The StartingY of LED " + LedText + " (\"" + StartY +
                         "\", in the object lines of the header) is not a number.");
@@ -313,6 +333,8 @@ std::vector<std::string> FindPulses(const std::vector<std::string_view>& Rows,
 }
 
 std::string ReadStartingY(const TNocturoState& State, const TAqdModule& Module, int Led) {
+  if (const auto Index = static_cast<std::size_t>(Led - 1); Index < Module.PyMovieImageLines.size())
+    return Module.PyMovieImageLines[Index];
   const std::size_t Index = std::size_t{State.ObjectLine} + static_cast<std::size_t>(Led);
   const std::string_view Line = Index < Module.AqdLines.size() ? Module.AqdLines[Index] : "";
   const std::vector<std::string_view> Fields = CutFields(Line);

@@ -1,5 +1,7 @@
 // Loading the recording and deciding whether it can give a delay at all: it must run for more
 // than 80 seconds, with frames about 40 ms apart.
+#include <cmath>
+
 #include "checks/acquisition_delay/acquisition_delay.h"
 #include "common/number_forms.h"
 #include "common/time_utils.h"
@@ -15,6 +17,15 @@ constexpr double kHighestExposureMs = 42.5;
 // The time of a data row; a row without a time field reads as an unreadable time (-1).
 double RowSeconds(std::string_view Row) {
   return TimeToSeconds(FieldAt(Row, 1));
+}
+
+// The time of data row Index of Rows: of a PyMovie file, its exact time read with the file, with
+// an unreadable time as -1 too.
+double DataRowSeconds(const TAqdModule& Module, const std::vector<std::string_view>& Rows,
+                      std::size_t Index) {
+  if (Module.PyMovieSeconds.size() != Rows.size()) return RowSeconds(Rows[Index]);
+  const double Seconds = Module.PyMovieSeconds[Index];
+  return std::isnan(Seconds) ? -1 : Seconds;
 }
 
 }  // namespace
@@ -41,8 +52,8 @@ bool CheckRecording(const TNocturoState& State, TAqdModule& Module,
   // nothing reads a missing row or divides by zero.
   Module.RecDuration = 0;
   if (!Rows.empty()) {
-    const double First = RowSeconds(Rows.front());
-    const double Last = RowSeconds(Rows.back());
+    const double First = DataRowSeconds(Module, Rows, 0);
+    const double Last = DataRowSeconds(Module, Rows, Rows.size() - 1);
     Module.RecDuration = Last - First;
   }
   Module.ActualExposure =

@@ -4,8 +4,10 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <limits>
 
+#include "checks/occulted_signal/occulted_signal_pymovie.h"
 #include "common/csv_fields.h"
 #include "common/figure_frames.h"
 #include "common/line_joiner.h"
@@ -191,10 +193,97 @@ std::string ResultsRow(const TNocturoState& State, const TCosModule& Module,
   return Row;
 }
 
+// The row's time of day for the chart, as ExactSecondsOfDay reads it (not-a-number where it
+// cannot), with Tangra's "[HH:mm:ss.fff]" read on the spot: a million rows must not slow the run.
+double FigureSecondsOfDay(std::string_view Text) {
+  const auto Digit = [Text](std::size_t At) { return static_cast<unsigned>(Text[At] - '0'); };
+  if (Text.size() == 14 && Text[0] == '[' && Text[3] == ':' && Text[6] == ':' && Text[9] == '.' &&
+      Text[13] == ']') {
+    unsigned Digits[9];
+    unsigned Largest = 0;
+    for (std::size_t I = 0; const std::size_t At : {1, 2, 4, 5, 7, 8, 10, 11, 12})
+      Largest = std::max(Largest, Digits[I++] = Digit(At));
+    const std::int64_t Hours = Digits[0] * 10 + Digits[1];
+    const std::int64_t Minutes = Digits[2] * 10 + Digits[3];
+    const std::int64_t Seconds = Digits[4] * 10 + Digits[5];
+    if (Largest <= 9 && Hours <= 23 && Minutes <= 59 && Seconds <= 59) {
+      const std::int64_t Milliseconds = Digits[6] * 100 + Digits[7] * 10 + Digits[8];
+      const std::int64_t Whole = Hours * 3600 + Minutes * 60 + Seconds;
+      return static_cast<double>(Whole * 1000000000 + Milliseconds * 1000000) / 1e9;
+    }
+  }
+  return ExactSecondsOfDay(Text).value_or(std::numeric_limits<double>::quiet_NaN());
+}
+
+// The chart's entries for objects 2 on, named by their lines below the "Object" line, when the
+// header has one. Their values are read when the chart first shows them (ReadOtherValues).
+void StartOtherObjects(const TNocturoState& State, const TTextLines& Lines, TCosFigure& Figure) {
+  const std::size_t Objects = std::min<std::size_t>(State.NbSignals, kMaxCosOtherObjects + 1);
+  for (std::size_t Object = 2; Object <= Objects; ++Object) {
+    TCosObjectFigure& Other = Figure.Others.emplace_back();
+    Other.Object = static_cast<int>(Object);
+    const std::size_t TypeLine = State.ObjectLine + Object;
+    if (State.ObjectLine > 0 && TypeLine < Lines.size()) {
+      std::string_view Type = FieldAt(Lines[TypeLine], 1);
+      while (!Type.empty() && Type.front() == ' ') Type.remove_prefix(1);
+      Other.Type = Type;
+    }
+  }
+}
+
+// The signal minus background of objects 2 on in Line (fields 4 on), one for each of Values,
+// not-a-number where a field cannot be read.
+void AddOtherObjects(std::vector<std::vector<double>>& Values, std::string_view Line,
+                     const TPlainNumberReader& Reader) {
+  // Field 4 starts after the fourth comma; each field then ends at the next one.
+  std::size_t Comma = 0;
+  std::size_t At = FindCommas(Line, kBackgroundField, 1, &Comma) == 1 ? Comma + 1 : Line.npos;
+  const auto NextField = [&Line, &At]() -> std::string_view {
+    if (At > Line.size()) return {};
+    std::size_t End = At;
+    while (End < Line.size() && Line[End] != ',') ++End;
+    const std::string_view Field = Line.substr(At, End - At);
+    At = End + 1;
+    return Field;
+  };
+  const char* const LineEnd = Line.data() + Line.size();
+  for (std::vector<double>& Other : Values) {
+    double Signal = 0;
+    double Background = 0;
+    const bool Read = Reader.Read(NextField(), Line.data(), LineEnd, Signal) &
+                      Reader.Read(NextField(), Line.data(), LineEnd, Background);
+    Other.push_back(Read ? Signal - Background : std::numeric_limits<double>::quiet_NaN());
+  }
+}
+
+// Reads the values of Count other objects from the export again, for a chart that shows them:
+// the check itself never pays for them. Nothing when the file cannot be read or no longer has the
+// Rows data rows the check read.
+std::function<std::vector<std::vector<double>>()> OtherValuesReader(const TNocturoState& State,
+                                                                    std::size_t FirstRow,
+                                                                    std::size_t Rows,
+                                                                    std::size_t Count) {
+  return [Path = State.CsvFileName, Separator = State.ThousandSeparator, FirstRow, Rows, Count] {
+    std::vector<std::vector<double>> Values(Count);
+    try {
+      const TTextLines Lines = TTextLines::ReadFile(Path);
+      if (Lines.size() != FirstRow + Rows) return std::vector<std::vector<double>>();
+      const TPlainNumberReader Reader(Separator);
+      for (std::vector<double>& Other : Values) Other.reserve(Rows);
+      for (std::size_t Row = FirstRow; Row < Lines.size(); ++Row)
+        AddOtherObjects(Values, Lines[Row], Reader);
+    } catch (const TNocturoError&) {
+      return std::vector<std::vector<double>>();
+    }
+    return Values;
+  };
+}
+
 }  // namespace
 
 TArrayOfDouble CollectSignalDifferences(const TNocturoState& State, TCosModule& Module,
                                         TCosKeptRows* KeptRows) {
+  if (State.Source.IsPyMovie()) return CollectPyMovieDifferences(State, Module, KeptRows);
   Module.CosAnomalyLog.clear();
   Module.CosAnomalyCount = 0;
 
@@ -213,6 +302,8 @@ TArrayOfDouble CollectSignalDifferences(const TNocturoState& State, TCosModule& 
     Figure->FileName = FileNameOf(State.CsvFileName);
     Figure->Frames.reserve(Module.CosTotalFrames);
     Figure->Values.reserve(Module.CosTotalFrames);
+    Figure->Times.reserve(Module.CosTotalFrames);
+    StartOtherObjects(State, Lines, *Figure);
   }
   const auto LogAnomaly = [&Module, &State](std::string_view Frame, std::string_view What,
                                             std::string_view Text) {
@@ -253,8 +344,12 @@ TArrayOfDouble CollectSignalDifferences(const TNocturoState& State, TCosModule& 
       Figure->Frames.push_back(NextFigureFrame(FigureFrame, Frame, State.ThousandSeparator));
       Figure->Values.push_back(Kept ? Differences.back()
                                     : std::numeric_limits<double>::quiet_NaN());
+      Figure->Times.push_back(FigureSecondsOfDay(Fields[kTimeField]));
     }
   }
+  if (Figure && !Figure->Others.empty())
+    Figure->ReadOtherValues =
+        OtherValuesReader(State, FirstRow, Module.CosTotalFrames, Figure->Others.size());
   Module.CosValidFrames = Differences.size();
   return Differences;
 }

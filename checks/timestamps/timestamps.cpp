@@ -166,7 +166,7 @@ std::string_view BuildResultsContent(const TNocturoState& State, TCtsRun& Run,
   Line({"Nocturo v", VersionText, " / Check TimeStamps"});
   Line({});
   Line({Run.CtsCsvLines[0]});
-  Line({Run.CtsCsvLines[2]});
+  Line({Run.CtsVideoLine ? *Run.CtsVideoLine : Run.CtsCsvLines[2]});
   Line({"Camera = ", CameraName});
   Line({"Exposition = ", DecimalText(std::int64_t{State.ExposureMs}), " ms"});
   Line({",,Statistics \xCE\x94Time"});
@@ -289,14 +289,13 @@ std::size_t RowTextsCapacity(const TCtsRun& Run) {
   return HeadRoom(Run) + Run.CtsTotalFrames * kRowText;
 }
 
-}  // namespace
-
-std::string_view ClassifyFrame(const TNocturoState& State, TCtsRun& Run, std::string_view Row,
-                               double PreviousReferenceTime) {
-  const TRowFields Fields = RowFieldsOf(Row);
-  const double FigureFrame =
-      Run.Figure ? NextFigureFrame(Run.FigureFrame, Fields.Frame, State.ThousandSeparator) : 0;
-  const double Seconds = TimeToSeconds(Fields.Time);
+// A data row after the first with its time read: Seconds (-1 when unreadable) and DeltaTime, the
+// milliseconds since the reference time.
+[[gnu::always_inline]] inline std::string_view ClassifyReadRow(const TNocturoState& State,
+                                                               TCtsRun& Run,
+                                                               const TRowFields& Fields,
+                                                               double FigureFrame, double Seconds,
+                                                               double DeltaTime) {
   if (Seconds == -1) {
     if (Run.Figure) Run.Figure->UnreadableFrames.push_back(FigureFrame);
     Run.CtsAnomalyLog.append("Frame ").append(Fields.Frame).append(":--").append(Fields.Time);
@@ -313,7 +312,6 @@ std::string_view ClassifyFrame(const TNocturoState& State, TCtsRun& Run, std::st
   }
 
   Run.CtsReferenceTime = Seconds;
-  const double DeltaTime = (Seconds - PreviousReferenceTime) * 1000;
   Run.CtsDeltaTimes.push_back(DeltaTime);
   const double ExposureMs = static_cast<double>(State.ExposureMs);
   const double Deviation = ExposureMs - DeltaTime;
@@ -330,9 +328,57 @@ std::string_view ClassifyFrame(const TNocturoState& State, TCtsRun& Run, std::st
     Run.Figure->Frames.push_back(FigureFrame);
     Run.Figure->DeltaMs.push_back(DeltaTime);
     Run.Figure->Labels.push_back(FigureLabelOf(Label));
+    Run.Figure->Times.push_back(Seconds);
   }
 
   return AddIntervalRow(Run.CtsRowTexts, Fields, Seconds, DeltaTime, Deviation, Label);
+}
+
+}  // namespace
+
+std::string_view ClassifyFrame(const TNocturoState& State, TCtsRun& Run, std::string_view Row,
+                               double PreviousReferenceTime) {
+  const TRowFields Fields = RowFieldsOf(Row);
+  const double FigureFrame =
+      Run.Figure ? NextFigureFrame(Run.FigureFrame, Fields.Frame, State.ThousandSeparator) : 0;
+  const double Seconds = TimeToSeconds(Fields.Time);
+  return ClassifyReadRow(State, Run, Fields, FigureFrame, Seconds,
+                         (Seconds - PreviousReferenceTime) * 1000);
+}
+
+std::string_view ClassifyTimedFrame(const TNocturoState& State, TCtsRun& Run,
+                                    const TCtsTimedRow& Row) {
+  return ClassifyReadRow(State, Run, {Row.Frame, Row.Time}, Row.FigureFrame, Row.Seconds,
+                         Row.DeltaTime);
+}
+
+void StartCtsRows(const TNocturoState& State, TCtsRun& Run, std::size_t TotalFrames,
+                  const TCtsTimedRow& First, std::string_view FirstName) {
+  Run.CtsTotalFrames = TotalFrames;
+  Run.CtsDeltaTimes.reserve(Run.CtsTotalFrames - 1);
+  Run.CtsRowTexts.reserve(RowTextsCapacity(Run));
+  Run.CtsRowTexts.assign(HeadRoom(Run), ' ');
+  Run.CtsRowsFrom = Run.CtsRowTexts.size();
+
+  const TRowFields Fields{First.Frame, First.Time};
+  const double Seconds = First.Seconds;
+  if (Run.Figure) {
+    Run.Figure->Frames.reserve(Run.CtsTotalFrames - 1);
+    Run.Figure->DeltaMs.reserve(Run.CtsTotalFrames - 1);
+    Run.Figure->Labels.reserve(Run.CtsTotalFrames - 1);
+    Run.Figure->Times.reserve(Run.CtsTotalFrames - 1);
+    Run.FigureFrame = First.FigureFrame;
+  }
+  if (Seconds == -1) {
+    if (Run.Figure) Run.Figure->UnreadableFrames.push_back(Run.FigureFrame);
+    Run.CtsAnomalyLog.append("Frame ").append(FirstName);
+    Run.CtsAnomalyLog.append(" Error Time(UT)").append(1, State.LF);
+    AddUnreadableRow(Run, Fields, "Error Time(UT)");
+  } else {
+    Run.CtsSeriesStarted = true;
+    Run.CtsReferenceTime = Seconds;
+    AddSeriesStart(Run, Fields, Seconds);
+  }
 }
 
 void WalkCtsSeries(const TNocturoState& State, TCtsRun& Run) {
@@ -340,30 +386,12 @@ void WalkCtsSeries(const TNocturoState& State, TCtsRun& Run) {
   if (FirstRow >= Run.CtsLineCount)
     throw TNocturoError("The CSV file has no data row after its column header (line " +
                         DecimalText(FirstRow) + ").");
-  Run.CtsTotalFrames = Run.CtsLineCount - FirstRow;
-  Run.CtsDeltaTimes.reserve(Run.CtsTotalFrames - 1);
-  Run.CtsRowTexts.reserve(RowTextsCapacity(Run));
-  Run.CtsRowTexts.assign(HeadRoom(Run), ' ');
-  Run.CtsRowsFrom = Run.CtsRowTexts.size();
-
   const TRowFields First = RowFieldsOf(Run.CtsCsvLines[FirstRow]);
-  if (Run.Figure) {
-    Run.Figure->Frames.reserve(Run.CtsTotalFrames - 1);
-    Run.Figure->DeltaMs.reserve(Run.CtsTotalFrames - 1);
-    Run.Figure->Labels.reserve(Run.CtsTotalFrames - 1);
-    NextFigureFrame(Run.FigureFrame, First.Frame, State.ThousandSeparator);
-  }
-  const double Seconds = RowSeconds(First.Time, FirstRow);
-  if (Seconds == -1) {
-    if (Run.Figure) Run.Figure->UnreadableFrames.push_back(Run.FigureFrame);
-    Run.CtsAnomalyLog.append("Frame ").append(DecimalText(FirstRow));
-    Run.CtsAnomalyLog.append(" Error Time(UT)").append(1, State.LF);
-    AddUnreadableRow(Run, First, "Error Time(UT)");
-  } else {
-    Run.CtsSeriesStarted = true;
-    Run.CtsReferenceTime = Seconds;
-    AddSeriesStart(Run, First, Seconds);
-  }
+  double FigureFrame = Run.FigureFrame;
+  if (Run.Figure) NextFigureFrame(FigureFrame, First.Frame, State.ThousandSeparator);
+  StartCtsRows(State, Run, Run.CtsLineCount - FirstRow,
+               {First.Frame, First.Time, FigureFrame, RowSeconds(First.Time, FirstRow), 0},
+               DecimalText(FirstRow));
 
   for (std::size_t Index = FirstRow + 1; Index < Run.CtsLineCount; ++Index) {
     try {
@@ -392,12 +420,16 @@ TCheckOutcome CheckTimestamps(TNocturoState& State, IPlatform& Platform, TCtsMod
     Module.Figure.ExposureMs = static_cast<double>(State.ExposureMs);
     Run.Figure = &Module.Figure;
   }
-  Run.CtsCsvLines = TTextLines::ReadFile(State.CsvFileName);
-  Run.CtsLineCount = Run.CtsCsvLines.size();
-  const std::string CameraName = GetCameraName(Run.CtsCsvLines);
+  std::string CameraName;
   const std::string VersionText = Platform.VersionText();
-
-  WalkCtsSeries(State, Run);
+  if (State.Source.IsPyMovie()) {
+    CameraName = WalkPyMovieSeries(State, Run);
+  } else {
+    Run.CtsCsvLines = TTextLines::ReadFile(State.CsvFileName);
+    Run.CtsLineCount = Run.CtsCsvLines.size();
+    CameraName = GetCameraName(Run.CtsCsvLines);
+    WalkCtsSeries(State, Run);
+  }
   TCtsSummary Summary;
   const TCtsStatistics Stats = ComputeStatistics(Run, Summary);
   if (KeepSummary) {

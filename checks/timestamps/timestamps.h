@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,18 @@ struct TCtsRun {
   double FigureFrame = -1;       // frame number of the latest row, as the chart places it
   std::vector<TCtsDroppedFrame> CtsDroppedFrames;  // the "Dropped" rows, in row order
   bool KeepDroppedFrames = true;  // off when no summary is kept: CtsDroppedFrames stays empty
+  // The header line naming the video, for the results file: a PyMovie file's "# source:" line;
+  // none for a Tangra export, whose line 2 it is.
+  std::optional<std::string_view> CtsVideoLine;
+};
+
+// A data row whose time is read already, as the walk of a PyMovie file reads its exact times.
+struct TCtsTimedRow {
+  std::string_view Frame;  // the frame and time texts as written
+  std::string_view Time;
+  double FigureFrame = 0;  // the frame number as the chart places it
+  double Seconds = -1;     // its time in seconds; -1 when unreadable
+  double DeltaTime = 0;    // milliseconds since the run's reference time (readable rows)
 };
 
 // What the timestamp check keeps of its latest run, owned by the window or the runner.
@@ -61,8 +74,24 @@ TCtsLabel CtsLabelOf(double ExposureMs, double DeltaTime);
 std::string_view ClassifyFrame(const TNocturoState& State, TCtsRun& Run, std::string_view Row,
                                double PreviousReferenceTime);
 
+// ClassifyFrame for a row whose time is read already.
+std::string_view ClassifyTimedFrame(const TNocturoState& State, TCtsRun& Run,
+                                    const TCtsTimedRow& Row);
+
+// Readies the run for TotalFrames data rows (at least 1) and takes the first: an unreadable time
+// is logged as "Frame FirstName Error Time(UT)", a readable one starts the series.
+void StartCtsRows(const TNocturoState& State, TCtsRun& Run, std::size_t TotalFrames,
+                  const TCtsTimedRow& First, std::string_view FirstName);
+
 // Walks the data rows of Run.CtsCsvLines (after FrameNoLine) into the finished run.
 void WalkCtsSeries(const TNocturoState& State, TCtsRun& Run);
+
+// Reads the PyMovie file CsvFileName into the run (its lines, the "# source:" line) and walks its
+// rows as WalkCtsSeries walks a Tangra export's, with the file's exact times: an interval of
+// 40.0000 ms is 40 ms, and a midnight adds a day. Frame and time texts go to the log and the
+// results file as the rows write them. Returns the camera ("unknown" when the file names none).
+// Throws TNocturoError when the file cannot be read or is refused.
+std::string WalkPyMovieSeries(const TNocturoState& State, TCtsRun& Run);
 
 // A count, followed by its share of StatsFrames as " (n%)" when it is above 0.
 std::string CtsCountText(std::size_t Count, std::size_t StatsFrames);

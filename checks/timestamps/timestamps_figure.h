@@ -19,6 +19,9 @@ struct TCtsFigure {
   std::vector<double> Frames;
   std::vector<double> DeltaMs;
   std::vector<TCtsFigureLabel> Labels;
+  // The time of day of the row that ends each interval, in seconds, as the check reads it (to
+  // 2^-31 of a day). Empty in the requests of earlier versions.
+  std::vector<double> Times;
   // Frame numbers of the rows whose time could not be read.
   std::vector<double> UnreadableFrames;
 };

@@ -112,6 +112,12 @@ const QByteArray& ChartDrawing(const QString& Name) {
   const int Height = ChartHeight(Name);
   Plot.resize(kChartWidth, Height);
   Plot.ShowFigure(Figure, Title);
+  // The light curve as the guide describes it: in UT, beside the other object of the recording.
+  if (Name == QLatin1String("chart-occulted-signal")) {
+    Plot.SetTimeOfDayAxes(true);
+    for (int Index = 0; Index < Plot.graphCount(); ++Index)
+      if (!Plot.graph(Index)->visible()) Plot.ToggleSeries(Plot.graph(Index));
+  }
   QByteArray& Drawing = Drawings[Name];
   QBuffer Buffer(&Drawing);
   Buffer.open(QIODevice::WriteOnly);

@@ -26,16 +26,21 @@ class TNoise {
 
 }  // namespace
 
-TCosFigure CosFigure(int Frames, std::vector<int> SetAside) {
+TCosFigure CosFigure(int Frames, std::vector<int> SetAside, int Objects) {
   TCosFigure Figure;
   TNoise Noise;
   double Sum = 0, Squares = 0;
   int Kept = 0;
+  for (int Object = 2; Object <= Objects; ++Object)
+    Figure.Others.push_back({Object, "GuidingStar", {}});
   for (int Frame = 1; Frame <= Frames; ++Frame) {
     double Value = 2400 + 300 * Noise.Next();
     if (std::find(SetAside.begin(), SetAside.end(), Frame) != SetAside.end()) Value = std::nan("");
     Figure.Frames.push_back(Frame);
     Figure.Values.push_back(Value);
+    Figure.Times.push_back(kFirstSecond + 0.04 * Frame);
+    for (TCosObjectFigure& Other : Figure.Others)
+      Other.Values.push_back((Other.Object == 2 ? 4000 : 1200) + 300 * Noise.Next());
     if (std::isnan(Value)) continue;
     Sum += Value;
     ++Kept;
@@ -56,6 +61,7 @@ TCtsFigure CtsFigure(int Frames) {
   TCtsFigure Figure;
   Figure.ExposureMs = 40;
   TNoise Noise;
+  double Time = kFirstSecond + 0.04;
   for (int Frame = 2; Frame <= Frames; ++Frame) {
     if (Frame == 50) {
       Figure.UnreadableFrames.push_back(Frame);
@@ -68,9 +74,29 @@ TCtsFigure CtsFigure(int Frames) {
     const auto Label = std::abs(40 - Delta) >= 40 ? TCtsFigureLabel::Dropped
                        : std::abs(40 - Delta) > 5 ? TCtsFigureLabel::Jitter
                                                   : TCtsFigureLabel::None;
+    Time += Delta / 1000;
     Figure.Frames.push_back(Frame);
     Figure.DeltaMs.push_back(Delta);
     Figure.Labels.push_back(Label);
+    Figure.Times.push_back(Time);
+  }
+  return Figure;
+}
+
+TCtsFigure IntervalsFigure(const std::vector<double>& Delta, double Exposure) {
+  TCtsFigure Figure;
+  Figure.ExposureMs = Exposure;
+  double Time = kFirstSecond;
+  for (std::size_t Index = 0; Index < Delta.size(); ++Index) {
+    const double Off = std::abs(Exposure - Delta[Index]);
+    Time += Delta[Index] / 1000;
+    Figure.Frames.push_back(static_cast<double>(Index) + 2);
+    Figure.DeltaMs.push_back(Delta[Index]);
+    Figure.Labels.push_back(Delta[Index] >= 2 * Exposure || Delta[Index] <= 0
+                                ? TCtsFigureLabel::Dropped
+                            : Off > 5 ? TCtsFigureLabel::Jitter
+                                      : TCtsFigureLabel::None);
+    Figure.Times.push_back(Time);
   }
   return Figure;
 }
@@ -108,17 +134,22 @@ TAqdFigure AqdFigure(int Leds, int Frames, bool Led2Failed) {
       }
       if (!Entry.Pulses.empty()) Entry.Pulses.back().Kept = false;
     }
+    if (!Dark) Entry.DelayStdDevMs = 0.8;
     Figure.Leds.push_back(Entry);
   }
+  Figure.FirstRowSeconds = kFirstSecond + 0.04;
+  for (int Frame = 1; Frame <= Frames; ++Frame) Figure.Times.push_back(kFirstSecond + 0.04 * Frame);
   if (Leds == 3) {
     for (int Led = 1; Led <= 3; ++Led) {
       if (Led2Failed && Led == 2) continue;
       Figure.LineY.push_back(Lines[Led - 1]);
       Figure.MeanDelayMs.push_back(12 + 8 * (Led - 1));
+      Figure.LineLeds.push_back(Led);
     }
     if (!Led2Failed) {
       Figure.Slope = 16.0 / 780;
       Figure.Intercept = 12 - Figure.Slope * 150;
+      Figure.RSquared = 0.9987;
     }
   }
   return Figure;

@@ -3,11 +3,14 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <zlib.h>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <filesystem>
+#include <map>
 
 #include "checks/check_figures_json.h"
 #include "tests/charts/chart_figures.h"
@@ -23,8 +26,8 @@ struct TRun {
 // How the program is started, beyond its arguments and input.
 struct TLaunch {
   QString Program = NOCTURO_CHART_PROGRAM;
-  QString Platform;            // QT_QPA_PLATFORM; unset when empty
-  QString InputFile;           // read as standard input instead of the input given
+  QString Platform{};          // QT_QPA_PLATFORM; unset when empty
+  QString InputFile{};         // read as standard input instead of the input given
   bool FileSizeLimit = false;  // files may grow to 4 KiB only, and writing more fails
 };
 
@@ -128,6 +131,46 @@ class TChartProgramTest : public QObject {
       QFile::copy(Path, NOCTURO_CHART_REVIEW_DIR "/program-" + Name);
       QVERIFY(Head(Path, 1 << 20).contains(Size));
     }
+  }
+
+  // A PDF is the PNG's picture on a page of as many points as the PNG has pixels: its text is as
+  // many points high as the PNG's is pixels.
+  void pdfTextAsInThePicture_data() {
+    QTest::addColumn<QString>("Size");
+    QTest::addColumn<int>("TextPixels");
+    QTest::newRow("800×450") << "800x450" << 10;
+    QTest::newRow("1600×900") << "1600x900" << 15;
+  }
+  void pdfTextAsInThePicture() {
+    QFETCH(QString, Size);
+    QFETCH(int, TextPixels);
+    const QString Path = InFolder("chart.pdf");
+    const TRun Run = RunChart({"--output", Path, "--size", Size}, Request());
+    QVERIFY2(Run.Exit == 0, qPrintable(Run.Error));
+    const QByteArray Pdf = Head(Path, 1 << 24);
+    QVERIFY(Pdf.contains(QByteArray("/MediaBox [0 0 ") + Size.section('x', 0, 0).toLatin1() +
+                         ".000000 " + Size.section('x', 1, 1).toLatin1() + ".000000]"));
+    // The sizes of the text, in the page's content streams: most of it is the tick labels'.
+    std::map<int, int> Sizes;
+    static const QRegularExpression Stream("stream\r?\n");
+    static const QRegularExpression Font("/F\\d+ (\\d+) Tf");
+    for (auto Match = Stream.globalMatch(QString::fromLatin1(Pdf)); Match.hasNext();) {
+      const qsizetype Start = Match.next().capturedEnd();
+      const qsizetype End = Pdf.indexOf("endstream", Start);
+      std::vector<unsigned char> Text(1 << 22);
+      uLongf Length = Text.size();
+      if (uncompress(Text.data(), &Length, reinterpret_cast<const Bytef*>(Pdf.constData() + Start),
+                     static_cast<uLong>(End - Start)) != Z_OK)
+        continue;
+      const QString Content = QString::fromLatin1(reinterpret_cast<const char*>(Text.data()),
+                                                  static_cast<qsizetype>(Length));
+      for (auto Each = Font.globalMatch(Content); Each.hasNext();)
+        ++Sizes[Each.next().captured(1).toInt()];
+    }
+    QVERIFY(!Sizes.empty());
+    const auto Most = std::max_element(Sizes.begin(), Sizes.end(),
+                                       [](auto A, auto B) { return A.second < B.second; });
+    QCOMPARE(Most->first, TextPixels);
   }
 
   void refusesWithOneLine_data() {

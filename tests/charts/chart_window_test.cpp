@@ -6,12 +6,15 @@
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QWheelEvent>
 #include <memory>
 
 #include "charts/chart_plot.h"
+#include "charts/chart_style.h"
 #include "charts/chart_window.h"
 #include "tests/charts/chart_figures.h"
 #include "tests/support/test_support.h"
@@ -43,11 +46,15 @@ int CountColour(const QImage& Image, QColor Colour) {
   return Count;
 }
 
-std::unique_ptr<TChartWindow> OpenWindow(const TChartFigure& Figure, const QString& Title) {
+// The window, shown and active; at Size when given, else as it fits the screen.
+std::unique_ptr<TChartWindow> OpenWindow(const TChartFigure& Figure, const QString& Title,
+                                         QSize Size = {}) {
   auto Window = std::make_unique<TChartWindow>(Figure, Title, QDir::tempPath() + "/chart");
   Window->setAttribute(Qt::WA_DeleteOnClose, false);
+  if (Size.isValid()) Window->resize(Size);
   Window->show();
-  if (!QTest::qWaitForWindowExposed(Window.get())) return nullptr;
+  Window->activateWindow();
+  if (!QTest::qWaitForWindowActive(Window.get())) return nullptr;
   return Window;
 }
 
@@ -64,9 +71,9 @@ QString SvgTexts(const QString& Path) {
   return Texts;
 }
 
-void Wheel(QWidget* Widget, QPointF At, int Steps) {
+void Wheel(QWidget* Widget, QPointF At, int Steps, Qt::KeyboardModifiers Keys = {}) {
   QWheelEvent Event(At, Widget->mapToGlobal(At), QPoint(), QPoint(0, 120 * Steps), Qt::NoButton,
-                    Qt::NoModifier, Qt::NoScrollPhase, false);
+                    Keys, Qt::NoScrollPhase, false);
   QApplication::sendEvent(Widget, &Event);
 }
 
@@ -115,17 +122,18 @@ class TChartWindowTest : public QObject {
                        QString("2σ threshold %1").arg(Cos.Threshold2Sigma, 0, 'f', 1),
                        QString("3σ threshold %1").arg(Cos.Threshold3Sigma, 0, 'f', 1),
                        QString("Occulted %1 (drop 0.8 mag)").arg(Cos.Occulted, 0, 'f', 1),
-                       "Rows set aside (gaps), 2"}
+                       "Rows set aside (gaps), 2",
+                       "Below the 3σ threshold, "}
         << 2;
     QTest::newRow("timestamps") << TChartFigure(CtsFigure(1500)) << "timestamps"
-                                << QStringList{"Exposure 40.0 ms", "Dropped from 80.0 ms",
-                                               "Jitter above 45.0 ms", "Dropped, 1",
-                                               "Unreadable time, 1"}
+                                << QStringList{"Exposure 40.0 ms",          "Dropped from 80.0 ms",
+                                               "Jitter above 45.0 ms",      "Regular, ",
+                                               "Dropped, 1 (1 frame lost)", "Unreadable time, 1"}
                                 << 2;
     QTest::newRow("acquisition delay, 3 LEDs")
         << TChartFigure(AqdFigure(3, 2600)) << "acquisition-delay-3"
         << QStringList{"Threshold 1550.0", "LED 3 delays", "Mean delay of each LED",
-                       "First and last pulses, left out, 2"}
+                       "First and last pulses, left out, 2", "R² = 0.9987"}
         << 5;
     QTest::newRow("acquisition delay, 1 LED")
         << TChartFigure(AqdFigure(1, 2600)) << "acquisition-delay-1"
@@ -159,7 +167,8 @@ class TChartWindowTest : public QObject {
   // The mouse: wheel zoom, drag to pan, Ctrl+drag zooms to the rectangle, double click resets;
   // the status bar reads out the point under it.
   void zoomPanResetAndReadOut() {
-    const auto Window = OpenWindow(CosFigure(1200), "run.csv");
+    // Wide enough for a pixel a frame, so the pointer is over one frame.
+    const auto Window = OpenWindow(CosFigure(1200), "run.csv", QSize(1280, 760));
     QVERIFY(Window);
     TChartPlot& Plot = Window->Plot();
     QCPAxis* Frames = Plot.graph(0)->keyAxis();
@@ -194,8 +203,119 @@ class TChartWindowTest : public QObject {
     QVERIFY2(Window->Readout().startsWith("Frame 600 "), qPrintable(Window->Readout()));
     QTest::mouseMove(&Plot, Over);
     QVERIFY2(Window->Readout().startsWith(
-                 QString("Frame 600   signal − background %1 ADU").arg(Point->value, 0, 'f', 1)),
+                 QString("Frame 600  20:00:24.000 UT   signal − background %1 ADU")
+                     .arg(Point->value, 0, 'f', 1)),
              qPrintable(Window->Readout()));
+  }
+
+  // The wheel zooms the frames; with Ctrl, or over the value axis, the values. Keys: + and -
+  // zoom the frames, the arrows pan, Home resets; Esc and Ctrl+W close.
+  void wheelAndKeys_data() {
+    QTest::addColumn<int>("Action");
+    QTest::addColumn<int>("Keys");    // how the frames' range changes: 0 none, -1 narrower,
+    QTest::addColumn<int>("Values");  // 1 moved later or higher, 2 moved earlier or lower
+    QTest::newRow("wheel") << 0 << -1 << 0;
+    QTest::newRow("Ctrl+wheel") << 1 << 0 << -1;
+    QTest::newRow("wheel on the value axis") << 2 << 0 << -1;
+    QTest::newRow("+") << 3 << -1 << 0;
+    QTest::newRow("-, then +") << 4 << 0 << 0;
+    QTest::newRow("right arrow") << 5 << 1 << 0;
+    QTest::newRow("left arrow") << 6 << 2 << 0;
+    QTest::newRow("up arrow") << 7 << 0 << 1;
+    QTest::newRow("+, then Home") << 8 << 0 << 0;
+  }
+  void wheelAndKeys() {
+    QFETCH(int, Action);
+    QFETCH(int, Keys);
+    QFETCH(int, Values);
+    const auto Window = OpenWindow(CosFigure(1200), "run.csv");
+    QVERIFY(Window);
+    TChartPlot& Plot = Window->Plot();
+    QCPAxis* FrameAxis = Plot.graph(0)->keyAxis();
+    QCPAxis* ValueAxis = Plot.graph(0)->valueAxis();
+    const QRect Area = FrameAxis->axisRect()->rect();
+    const QCPRange FramesBefore = FrameAxis->range(), ValuesBefore = ValueAxis->range();
+    switch (Action) {
+      case 0:
+        Wheel(&Plot, Area.center(), 2);
+        break;
+      case 1:
+        Wheel(&Plot, Area.center(), 2, Qt::ControlModifier);
+        break;
+      case 2:
+        Wheel(&Plot, QPoint(Area.left() - 20, Area.center().y()), 2);
+        break;
+      case 3:
+        QTest::keyClick(Window.get(), Qt::Key_Plus);
+        break;
+      case 4:
+        QTest::keyClick(Window.get(), Qt::Key_Minus);
+        QVERIFY(FrameAxis->range().size() > FramesBefore.size() * 1.1);
+        QTest::keyClick(Window.get(), Qt::Key_Plus);
+        break;
+      case 5:
+        QTest::keyClick(Window.get(), Qt::Key_Right);
+        break;
+      case 6:
+        QTest::keyClick(Window.get(), Qt::Key_Left);
+        break;
+      case 7:
+        QTest::keyClick(Window.get(), Qt::Key_Up);
+        break;
+      case 8:
+        QTest::keyClick(Window.get(), Qt::Key_Plus);
+        QVERIFY(FrameAxis->range().size() < FramesBefore.size() * 0.9);
+        QTest::keyClick(Window.get(), Qt::Key_Home);
+        break;
+    }
+    const auto Change = [](QCPRange Before, QCPRange After) {
+      if (After.size() < Before.size() * 0.95) return -1;
+      if (After.lower > Before.lower + Before.size() * 0.05) return 1;
+      if (After.lower < Before.lower - Before.size() * 0.05) return 2;
+      return 0;
+    };
+    QCOMPARE(Change(FramesBefore, FrameAxis->range()), Keys);
+    QCOMPARE(Change(ValuesBefore, ValueAxis->range()), Values);
+    QVERIFY(Window->findChild<QLabel*>("lblHint")->text().contains("Ctrl+wheel"));
+  }
+
+  void escapeAndCtrlWClose() {
+    for (const QKeySequence& Keys : {QKeySequence(Qt::Key_Escape), QKeySequence("Ctrl+W")}) {
+      const auto Window = OpenWindow(CtsFigure(300), "run.csv");
+      QVERIFY(Window);
+      QTest::keySequence(Window.get(), Keys);
+      QVERIFY(!Window->isVisible());
+    }
+  }
+
+  // The window fits the screen's free area, whatever its size and place, with room above for its
+  // title bar; on the test's screen too.
+  void fitsTheScreen_data() {
+    QTest::addColumn<QRect>("Available");
+    QTest::addColumn<QSize>("Expected");
+    QTest::newRow("1920×1080 at 100 %, task bar below")
+        << QRect(0, 0, 1920, 1040) << QSize(1280, 800);
+    QTest::newRow("1920×1080 at 150 %") << QRect(0, 0, 1280, 680) << QSize(1264, 632);
+    QTest::newRow("1366×768, task bar below") << QRect(0, 0, 1366, 728) << QSize(1280, 680);
+    QTest::newRow("1366×768, task bar at the left") << QRect(60, 0, 1306, 768) << QSize(1280, 720);
+    QTest::newRow("second screen, right of the first")
+        << QRect(1920, 24, 1280, 1000) << QSize(1264, 800);
+  }
+  void fitsTheScreen() {
+    QFETCH(QRect, Available);
+    QFETCH(QSize, Expected);
+    const QRect Place =
+        nocturo::charts::FittedChartWindow(nocturo::charts::kChartWindowWish, Available);
+    QCOMPARE(Place.size(), Expected);
+    // The frame: 8 pixels a side, and a title bar of 40 above.
+    const QRect Framed(Place.topLeft(), Place.size() + QSize(16, 48));
+    QVERIFY(Available.contains(Framed));
+    QVERIFY(Place.height() <= Available.height() - 40);
+
+    const auto Window = OpenWindow(CtsFigure(300), "run.csv");
+    QVERIFY(Window);
+    const QRect Screen = Window->screen()->availableGeometry();
+    QVERIFY(Screen.contains(QRect(Window->pos(), Window->size() + QSize(16, 48))));
   }
 
   // Export… asks for a name and writes the format of its extension; a name it cannot write is
@@ -221,6 +341,34 @@ class TChartWindowTest : public QObject {
     auto* Box = Window->findChild<QMessageBox*>("boxExportFailed");
     QVERIFY(Box && Box->isVisible());
     QVERIFY(Box->text().contains("the file name must end in .png, .pdf or .svg"));
+  }
+
+  // The name first offered is one the file dialog takes as one file: no quotes (which make it
+  // read several names), no wildcards (which make it filter instead of save).
+  void suggestedNameIsOneName_data() {
+    QTest::addColumn<QString>("Input");
+    QTest::addColumn<QString>("Offered");
+    QTest::newRow("quotes") << "My run, \"Éva's\" Kalliope – 2025.csv"
+                            << "My run, Éva's Kalliope – 2025_Chart.png";
+    QTest::newRow("wildcards") << "night*1?[b].csv"
+                               << "night_1__b__Chart.png";
+    QTest::newRow("plain") << "run.csv"
+                           << "run_Chart.png";
+  }
+  void suggestedNameIsOneName() {
+    QFETCH(QString, Input);
+    QFETCH(QString, Offered);
+    const QString Csv = InFolder(Input);
+    QPointer<TChartWindow> Window = nocturo::charts::OpenRunChart(
+        nullptr, nocturo::DescriptorOf(nocturo::TCheckKind::Timestamps), CtsFigure(300), Csv);
+    QString Asked;
+    Window->SetExportPathAsker([&](QWidget*, const QString& Suggested) {
+      Asked = Suggested;
+      return QString();
+    });
+    Window->findChild<QAction*>("actExport")->trigger();
+    QCOMPARE(Asked, InFolder(Offered));
+    Window->close();
   }
 
   // Degenerate runs open, draw and export, with a note saying what is missing.

@@ -146,6 +146,83 @@ TEST(ChartRequestJson, TimestampsAndAcquisitionDelayComeBack) {
   ExpectSame({Aqd.Slope, Aqd.Intercept}, {Got.Slope, Got.Intercept});
 }
 
+// A long series is written as the bytes of its doubles, or as runs when evenly spaced in parts:
+// either way every value comes back to the bit, awkward ones too.
+TEST(ChartRequestJson, LongSeriesComeBackBitForBit) {
+  std::vector<double> Awkward, Gapped;
+  for (int Round = 0; Round < 20; ++Round)
+    Awkward.insert(Awkward.end(), kAwkward.begin(), kAwkward.end());
+  for (int Frame = 2; Frame < 5000; ++Frame)
+    if (Frame % 1000 != 0) Gapped.push_back(Frame);  // an unreadable time every thousand frames
+  TCtsFigure Figure;
+  Figure.ExposureMs = 40;
+  Figure.Frames = Gapped;
+  Figure.DeltaMs = Gapped;
+  Figure.DeltaMs.back() = -0.0;  // no run starts at -0, which would come back as +0
+  Figure.Labels.assign(Gapped.size(), TCtsFigureLabel::None);
+  Figure.Times = Awkward;
+  Figure.Times.resize(Gapped.size(), 72000.5);
+  Figure.UnreadableFrames = Awkward;
+  const std::string Json = ChartRequestToJson({"timestamps", "t", Figure});
+  EXPECT_NE(Json.find("\"runs:2 1 998 1001 1 999 "), std::string::npos) << Json.substr(0, 300);
+  EXPECT_NE(Json.find("\"base64:"), std::string::npos);
+  const auto Got = std::get<TCtsFigure>(ChartRequestFromJson(Json).Figure);
+  ExpectSame(Figure.Frames, Got.Frames);
+  ExpectSame(Figure.DeltaMs, Got.DeltaMs);
+  ExpectSame(Figure.Times, Got.Times);
+  ExpectSame(Figure.UnreadableFrames, Got.UnreadableFrames);
+}
+
+// The series added since earlier versions come back; a picture's request leaves out those only
+// the window shows; a request without them (as earlier versions wrote) is read with them empty.
+TEST(ChartRequestJson, AddedSeriesComeBackOrStayBehind) {
+  TCosFigure Cos;
+  Cos.Frames = {7, 8, 9};
+  Cos.Values = {950, kNaN, 1050};
+  Cos.Times = {72000.04, kNaN, 72000.12};
+  Cos.Others = {{2, "GuidingStar", {4000, 4010, kNaN}}, {4, "ComparisonStar", {1, 2, 3}}};
+  const auto Whole = std::get<TCosFigure>(RoundTrip({"occulted-signal", "c", Cos}).Figure);
+  ExpectSame(Cos.Times, Whole.Times);
+  ASSERT_EQ(Whole.Others.size(), 2u);
+  EXPECT_EQ(Whole.Others[1].Object, 4);
+  EXPECT_EQ(Whole.Others[1].Type, "ComparisonStar");
+  ExpectSame(Cos.Others[0].Values, Whole.Others[0].Values);
+  const auto Picture = std::get<TCosFigure>(
+      ChartRequestFromJson(ChartRequestToJson("occulted-signal", "c", Cos, TChartContent::Picture))
+          .Figure);
+  EXPECT_TRUE(Picture.Times.empty());
+  EXPECT_TRUE(Picture.Others.empty());
+  ExpectSame(Cos.Values, Picture.Values);
+
+  TAqdFigure Aqd;
+  TAqdLedFigure Led;
+  Led.Led = 2;
+  Led.Frames = {1, 2};
+  Led.Signal = {3, 4};
+  Led.DelayStdDevMs = 0.45;
+  Aqd.Leds = {Led};
+  Aqd.Times = {72000, 72000.04};
+  Aqd.LineY = {540};
+  Aqd.MeanDelayMs = {14};
+  Aqd.LineLeds = {2};
+  Aqd.RSquared = 0.99871;
+  const auto Got = std::get<TAqdFigure>(RoundTrip({"acquisition-delay", "a", Aqd}).Figure);
+  EXPECT_EQ(Got.Leds[0].DelayStdDevMs, 0.45);
+  ExpectSame(Aqd.Times, Got.Times);
+  EXPECT_EQ(Got.LineLeds, Aqd.LineLeds);
+  EXPECT_EQ(Got.RSquared, 0.99871);
+
+  const auto Earlier = std::get<TAqdFigure>(
+      ChartRequestFromJson(
+          R"({"Check":"acquisition-delay","Title":"","Figure":{"Leds":[{"Led":1,"Frames":"1 2",)"
+          R"("Signal":"3 4","Threshold":1,"PulseFirstFrames":"","PulseLastFrames":"",)"
+          R"("PulseKept":"","PulseTimes":"","PulseDelaysMs":"","Error":""}],"LineY":"",)"
+          R"("MeanDelayMs":"","Slope":1,"Intercept":1}})")
+          .Figure);
+  EXPECT_TRUE(Earlier.Times.empty() && Earlier.LineLeds.empty());
+  EXPECT_TRUE(std::isnan(Earlier.RSquared) && std::isnan(Earlier.Leds[0].DelayStdDevMs));
+}
+
 TEST(ChartRequestJson, RefusesWhatIsNotARequest) {
   const std::string Cos =
       R"("Figure":{"Frames":"1 2","Values":"3 4","MagDrop":1,"Mean":1,"Threshold2Sigma":1,)"
@@ -165,6 +242,14 @@ TEST(ChartRequestJson, RefusesWhatIsNotARequest) {
       R"({"Check":"occulted-signal","Title":"","Figure":{"Frames":{"First":1,"Step":1,"Count":-2},"Values":""}})",
       R"({"Check":"timestamps","Title":"","Figure":{"ExposureMs":40,"Frames":"1","DeltaMs":"40","Labels":"X","UnreadableFrames":""}})",
       R"({"Check":"acquisition-delay","Title":"","Figure":{"Leds":[{"Led":4}]}})",
+      // Bytes that are no base 64, or not whole doubles; runs without a count or cut short.
+      R"({"Check":"occulted-signal","Title":"","Figure":{"Frames":"base64:AAAA*AAAAAA=","Values":"1"}})",
+      R"({"Check":"occulted-signal","Title":"","Figure":{"Frames":"base64:AAAAAAAA","Values":"1"}})",
+      R"({"Check":"occulted-signal","Title":"","Figure":{"Frames":"runs:1 1","Values":"1"}})",
+      R"({"Check":"occulted-signal","Title":"","Figure":{"Frames":"runs:1 1 x","Values":"1"}})",
+      // Added series of another length than the frames'.
+      R"({"Check":"occulted-signal","Title":"",)" + Cos.substr(0, Cos.size() - 1) +
+          R"(,"Times":"1"}})",
   };
   for (const std::string& Json : Cases) {
     EXPECT_THROW(ChartRequestFromJson(Json), TNocturoError) << Json;
@@ -213,6 +298,10 @@ TEST(ChartRequestJson, RefusesWhatGoesBeyondItsLimits) {
       {Cos(std::string(21, 't'), Four, Four), "\"Title\" is longer than 20 bytes"},
       {Aqd(1, std::string(21, 'e')), "\"Error\" is longer than 20 bytes"},
       {Aqd(4, ""), "\"Leds\" holds more than 3 LEDs"},
+      {Cos("", R"("runs:1 1 3 9 1 2")", Four), "\"Frames\" holds more than 4 points"},
+      {Cos("", R"("runs:1 1 18446744073709551615")", Four), "\"Frames\" holds more than 4 points"},
+      {Cos("", "\"base64:" + std::string(64, 'A') + "\"", Four),
+       "\"Frames\" holds more than 4 points"},
       {OnTheLimit + std::string(50001 - OnTheLimit.size(), ' '), "it is larger than 50000 bytes"},
       {R"({"Check":"occulted-signal","Title":"","Figure":)" + std::string(20, '[') +
            std::string(20, ']') + "}",

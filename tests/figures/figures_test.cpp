@@ -12,6 +12,7 @@
 #include "common/number_forms.h"
 #include "tests/acquisition_delay/led_recordings.h"
 #include "tests/occulted_signal/cos_test_files.h"
+#include "tests/support/tangra_export.h"
 #include "tests/support/test_support.h"
 #include "tests/timestamps/timestamps_fixture.h"
 
@@ -120,6 +121,48 @@ TEST_F(CosFigure, ScantOrNonFiniteValuesStillGiveTheReportsLevels) {
   EXPECT_TRUE(std::isnan(Module.Figure.Values[0]));  // "nan" is kept, and drawn as a gap
 }
 
+// The real export: 1 occulted and 3 guiding stars. Each row keeps its time of day as written and
+// the signal minus background of the other objects, for the chart's comparison.
+TEST_F(CosFigure, KeepsTheTimesAndTheOtherObjectsOfEveryRow) {
+  Run("camilleri.csv",
+      test::ReadWholeFile(
+          test::TestDataPath("20251204_75975_2000_CD121_UCAC4_412_136414-Camilleri.csv")),
+      0.8);
+  const TCosFigure& F = Module.Figure;
+  ASSERT_EQ(F.Times.size(), 1377u);
+  EXPECT_EQ(F.Times[0], 31728.666);  // [08:48:48.666], to the double nearest the decimal
+  EXPECT_EQ(F.Times[5], 31728.967);  // [08:48:48.967]
+  ASSERT_EQ(F.Others.size(), 3u);
+  for (std::size_t I = 0; I < 3; ++I) {
+    EXPECT_EQ(F.Others[I].Object, static_cast<int>(I) + 2);
+    EXPECT_EQ(F.Others[I].Type, "GuidingStar");
+    EXPECT_EQ(F.Others[I].Values.size(), 1377u);
+  }
+  // Row 7,[08:48:48.666],87877,44718,104550,44342,100030,45198,167000,44012
+  EXPECT_EQ(F.Others[0].Values[0], 104550 - 44342);
+  EXPECT_EQ(F.Others[2].Values[0], 167000 - 44012);
+  ExpectLevelsOfTheReport();
+}
+
+// A time or another object's field that cannot be read is a gap of its own; the target's value
+// stays.
+TEST_F(CosFigure, AnUnreadableTimeOrObjectIsAGap) {
+  test::TTangraHeader Header;
+  Header.Objects = test::StarsAtLines100(2);
+  Run("two.csv", test::TangraExport(Header, {"7,[08:48:48.666],1950,1000,3000,1000",
+                                             "8,[xx:48:48.706],1960,1000,3010,1000",
+                                             "9,[08:48:48.746],1970,1000,abc,1000"}));
+  const TCosFigure& F = Module.Figure;
+  EXPECT_EQ(F.Values, (std::vector<double>{950, 960, 970}));
+  ASSERT_EQ(F.Times.size(), 3u);
+  EXPECT_TRUE(std::isnan(F.Times[1]));
+  EXPECT_EQ(F.Times[2], 31728.746);
+  ASSERT_EQ(F.Others.size(), 1u);
+  EXPECT_EQ(F.Others[0].Values[0], 2000);
+  EXPECT_EQ(F.Others[0].Values[1], 2010);
+  EXPECT_TRUE(std::isnan(F.Others[0].Values[2]));
+}
+
 TEST_F(CosFigure, EachRunStartsAfreshAndKeepingChangesNoText) {
   Run("three.csv", test::CosFileOfDifferences({950, 1000, 1050}));
   const std::string Report = State.CosReport;
@@ -214,6 +257,10 @@ TEST_F(CtsFigure, IntervalsCarryTheResultsFilesLabels) {
     if (F.Labels[I] == TCtsFigureLabel::Dropped) ++Dropped;
   }
   EXPECT_EQ(Dropped, 2u);  // 90 ms before 103, 100 ms before 107
+  // Each interval's end, to the check's 2^-31 of a day.
+  ASSERT_EQ(F.Times.size(), F.Frames.size());
+  EXPECT_NEAR(F.Times.front(), 20 * 3600 + 0.040, 1e-4);
+  EXPECT_NEAR(F.Times.back(), 20 * 3600 + 0.357, 1e-4);
   EXPECT_EQ(std::to_string(Dropped), ValueAfter(State.CtsReport, "Dropped number     : "));
   EXPECT_EQ(F.Labels[1], TCtsFigureLabel::Jitter);
 }
@@ -314,6 +361,10 @@ TEST_F(AqdFigure, ThreeLedsDrawThePulsesUsedAndTheRegression) {
   EXPECT_EQ(F.MeanDelayMs, (std::vector<double>{10, 14, 18}));
   EXPECT_EQ(F.Slope, Module.Summary.Slope);
   EXPECT_EQ(F.Intercept, Module.Summary.Intercept);
+  EXPECT_EQ(F.RSquared, Module.Summary.RSquared);
+  EXPECT_EQ(F.LineLeds, (std::vector<int>{1, 2, 3}));
+  for (std::size_t I = 0; I < 3; ++I)
+    EXPECT_EQ(F.Leds[I].DelayStdDevMs, Module.Summary.PerLed[I].StdDevMs);
   EXPECT_EQ(GeneralNumber(F.Slope), "0.02");
 }
 

@@ -71,6 +71,7 @@ struct TCheckRun {
   const char* Options;
   std::string Input;
   const char* ResultsPrefix;  // the start of the results file's name
+  const char* Title;          // of the check, as the chart names it
 };
 
 // The file in Folder whose name starts with Prefix, or an empty path.
@@ -84,12 +85,12 @@ std::filesystem::path FileStartingWith(const std::filesystem::path& Folder,
 const TCheckRun& CheckRun(std::size_t Index) {
   static const TCheckRun Runs[] = {
       {"occulted-signal", "--mag-drop 1", test::CosFileOfDifferences({950, 1000, 1050, 990}),
-       "_CheckOccultSignal_Results.csv"},
+       "_CheckOccultSignal_Results.csv", "Check Occulted Signal"},
       {"timestamps", "--exposure 40",
        std::string(test::kCtsHeader) +
            "1,[20:00:00.000]\n2,[20:00:00.040]\n3,[20:00:00.127]\n4,[20:00:00.167]\n",
-       "rec_CTS"},
-      {"acquisition-delay", "--leds 3", LedRecording(), "rec_AQD"},
+       "rec_CTS", "Check Timestamps"},
+      {"acquisition-delay", "--leds 3", LedRecording(), "rec_AQD", "Acquisition Delay"},
   };
   return Runs[Index];
 }
@@ -107,6 +108,11 @@ TEST(RunnerChart, DrawsEveryCheckInEveryFormat) {
                                        Chart + " --chart-size 800x450 rec.csv");
       EXPECT_EQ(Run.Exit, 0) << Run.Err;
       EXPECT_TRUE(LooksLike(ReadWholeFile(Chart), Extension));
+      // Titled with the check and the file, as the window titles it.
+      if (Extension == "svg") {
+        EXPECT_NE(ReadWholeFile(Chart).find(std::string(Check.Title) + " – rec.csv"),
+                  std::string::npos);
+      }
     }
   }
 }

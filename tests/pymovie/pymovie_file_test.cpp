@@ -264,6 +264,44 @@ TEST(PyMovieFile, ReadsARowShortOfAFieldUpToItsGap) {
   EXPECT_FALSE(std::isnan(File.Apertures[1].Values[4]));
   EXPECT_EQ(File.TimeTexts[3], "[21:14:07.3600]");
   EXPECT_EQ(File.Apertures[2].ImageLine, 431);
+
+  // Why led1 has no value in that row: its background lies past the gap; its signal is there.
+  const std::vector<TPyMovieGap> Gaps = File.Gaps(File.Apertures[1], 3);
+  ASSERT_EQ(Gaps.size(), 2u);
+  EXPECT_EQ(Gaps[0].ColumnName, "avgbkg-led1");
+  EXPECT_TRUE(Gaps[0].Missing);
+  EXPECT_EQ(Gaps[1].ColumnName, "nmaskpx-led1");
+  EXPECT_EQ(File.FieldText(3, File.Apertures[1].SignalColumn), "9153.00");
+  EXPECT_EQ(File.FieldText(3, 10), "");  // the gap itself, the target's centroid
+  EXPECT_EQ(File.FieldText(3, 11), std::nullopt);
+  EXPECT_TRUE(File.Gaps(File.Apertures[1], 4).empty());
+}
+
+TEST(PyMovieFile, TellsAValueThatIsNoNumberFromPyMoviesNan) {
+  const TPyMovieFile File = ParsePyMovieText(
+      MinimalFile("FrameNum,timeInfo,signal-a,signal-b", {"0.00,[01:00:00.0000],nan,x1"}));
+  EXPECT_TRUE(std::isnan(File.Apertures[0].Values[0]));
+  EXPECT_TRUE(File.Gaps(File.Apertures[0], 0).empty());
+  const std::vector<TPyMovieGap> Gaps = File.Gaps(File.Apertures[1], 0);
+  ASSERT_EQ(Gaps.size(), 1u);
+  EXPECT_EQ(Gaps[0].ColumnName, "signal-b");
+  EXPECT_EQ(Gaps[0].Text, "x1");
+  EXPECT_FALSE(Gaps[0].Missing);
+}
+
+// A read of some apertures gives them what a whole read gives, and the others nothing.
+TEST(PyMovieFile, ReadsTheSelectedAperturesOnly) {
+  const TPyMovieFile Whole = ParsePyMovieText(ThreeApertures());
+  const TPyMovieFile Some = ParsePyMovieText(ThreeApertures(), TPyMovieSelection::Only({2, 0}));
+  for (const std::size_t Index : {0, 2}) {
+    ExpectSameValues(Some.Apertures[Index].Values, Whole.Apertures[Index].Values, "selected");
+    EXPECT_EQ(Some.Apertures[Index].ImageLine, Whole.Apertures[Index].ImageLine);
+  }
+  EXPECT_TRUE(Some.Apertures[1].Values.empty());
+  EXPECT_FALSE(Some.Apertures[1].ImageLine);
+  const TPyMovieFile None = ParsePyMovieText(ThreeApertures(), TPyMovieSelection::Only({}));
+  ExpectSameValues(None.Seconds, Whole.Seconds, "seconds");
+  EXPECT_EQ(None.FrameTexts, Whole.FrameTexts);
 }
 
 }  // namespace
