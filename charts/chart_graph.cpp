@@ -3,6 +3,9 @@
 #include <QPixmap>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace nocturo::charts {
 
@@ -64,7 +67,33 @@ void TChartGraph::draw(QCPPainter* Painter) {
     const bool Few = PointsInView() <= kMarkersInView;
     mScatterStyle = Few ? ZoomMarker : QCPScatterStyle();
   }
-  QCPGraph::draw(Painter);
+  if (!DrawnAsEnvelope(Painter)) QCPGraph::draw(Painter);
+}
+
+// A dense series on linear axes goes straight from its points to its envelope, without the
+// picking of points QCustomPlot makes for its markers.
+bool TChartGraph::DrawnAsEnvelope(QCPPainter* Painter) const {
+  const QCPAxis* Keys = keyAxis();
+  const QCPAxis* Values = valueAxis();
+  if (!EnvelopeAllowed || RoundDiameter <= 0 || mLineStyle != lsNone ||
+      Keys->orientation() != Qt::Horizontal || Keys->scaleType() != QCPAxis::stLinear ||
+      Values->scaleType() != QCPAxis::stLinear)
+    return false;
+  const auto Begin = mDataContainer->findBegin(Keys->range().lower);
+  const auto End = mDataContainer->findEnd(Keys->range().upper);
+  if (End - Begin < kEnvelopeFrom) return false;
+  // Pixel = pixel of the range's start + distance from it × pixels per unit.
+  const double KeyStart = Keys->range().lower, KeyPixel = Keys->coordToPixel(KeyStart);
+  const double KeyScale = Keys->coordToPixel(KeyStart + 1) - KeyPixel;
+  const double ValueStart = Values->range().lower, ValuePixel = Values->coordToPixel(ValueStart);
+  const double ValueScale = Values->coordToPixel(ValueStart + 1) - ValuePixel;
+  DrawEnvelope(Painter, [&](const auto& Visit) {
+    for (auto It = Begin; It != End; ++It)
+      if (!std::isnan(It->value))
+        Visit(KeyPixel + (It->key - KeyStart) * KeyScale,
+              ValuePixel + (It->value - ValueStart) * ValueScale);
+  });
+  return true;
 }
 
 void TChartGraph::drawScatterPlot(QCPPainter* Painter, const QVector<QPointF>& Scatters,
@@ -72,10 +101,13 @@ void TChartGraph::drawScatterPlot(QCPPainter* Painter, const QVector<QPointF>& S
   const bool Dense = Scatters.size() >= kEnvelopeFrom && RoundDiameter > 0;
   if (!EnvelopeAllowed || !Dense || keyAxis()->orientation() != Qt::Horizontal)
     return QCPGraph::drawScatterPlot(Painter, Scatters, Style);
-  DrawEnvelope(Painter, Scatters);
+  DrawEnvelope(Painter, [&Scatters](const auto& Visit) {
+    for (const QPointF& Point : Scatters) Visit(Point.x(), Point.y());
+  });
 }
 
-void TChartGraph::DrawEnvelope(QCPPainter* Painter, const QVector<QPointF>& Scatters) const {
+template <typename TEachPoint>
+void TChartGraph::DrawEnvelope(QCPPainter* Painter, const TEachPoint& EachPoint) const {
   const QPixmap Marker =
       MarkerPicture(QCPScatterStyle(QCPScatterStyle::ssDisc, QPen(MarkerColour, kMarkerPen),
                                     QBrush(MarkerColour), RoundDiameter - kMarkerPen));
@@ -84,48 +116,59 @@ void TChartGraph::DrawEnvelope(QCPPainter* Painter, const QVector<QPointF>& Scat
   const double Half = Marker.width() / 2.0;
   const auto Corner = [Half](double At) { return qRound(At - Half); };
 
-  // The markers by pixel column, each column's rows sorted (a counting sort by column).
+  // How many markers stand at each pixel, column by column, up to 255 (markers outside the area
+  // by more than their size show nothing of themselves).
   const QRect Area = keyAxis()->axisRect()->rect();
-  const int Margin = Marker.width();
-  const int Left = Area.left() - 2 * Margin;
-  const int Columns = Area.width() + 4 * Margin + 1;
-  std::vector<int> Starts(static_cast<std::size_t>(Columns) + 1, 0);
-  const auto ColumnOf = [&](const QPointF& Point) { return Corner(Point.x()) - Left; };
-  for (const QPointF& Point : Scatters) {
-    const int Column = ColumnOf(Point);
-    if (Column >= 0 && Column < Columns) ++Starts[static_cast<std::size_t>(Column) + 1];
-  }
-  for (int Column = 0; Column < Columns; ++Column) Starts[Column + 1] += Starts[Column];
-  std::vector<int> Rows(static_cast<std::size_t>(Starts.back()));
-  std::vector<int> Filled(Starts.begin(), Starts.end() - 1);
-  for (const QPointF& Point : Scatters) {
-    const int Column = ColumnOf(Point);
-    if (Column >= 0 && Column < Columns && std::isfinite(Point.y()))
-      Rows[static_cast<std::size_t>(Filled[Column]++)] = Corner(Point.y());
-  }
+  const int Margin = 2 * Marker.width();
+  const int Left = Area.left() - Margin, Top = Area.top() - Margin;
+  const int Columns = Area.width() + 2 * Margin + 1, Rows = Area.height() + 2 * Margin + 1;
+  std::vector<std::uint8_t> Count(static_cast<std::size_t>(Columns) * Rows, 0);
+  EachPoint([&](double X, double Y) {
+    if (!std::isfinite(X) || !std::isfinite(Y)) return;
+    const int Column = Corner(X) - Left, Row = Corner(Y) - Top;
+    if (Column < 0 || Column >= Columns || Row < 0 || Row >= Rows) return;
+    std::uint8_t& Cell = Count[static_cast<std::size_t>(Column) * Rows + Row];
+    if (Cell < 255) ++Cell;
+  });
 
-  // Every run of markers one pixel apart or closer: a stroke, or a dot for a marker alone; each
-  // by the centres of its markers.
-  QVector<QLineF> Strokes;
-  QVector<QPointF> Dots;
+  // Every run of markers one pixel apart: a stroke, or a dot for a marker alone; each by the
+  // centres of its markers, with how many stand at its ends.
+  struct TRun {
+    QLineF Line;
+    int First, Last;
+  };
+  std::vector<TRun> Runs;
   for (int Column = 0; Column < Columns; ++Column) {
-    const auto Begin = Rows.begin() + Starts[Column];
-    const auto End = Rows.begin() + Filled[Column];
-    std::sort(Begin, End);
+    const std::uint8_t* Cells = Count.data() + static_cast<std::size_t>(Column) * Rows;
     const double X = Left + Column + Half;
-    for (auto Run = Begin; Run != End;) {
-      auto Last = Run;
-      while (Last + 1 != End && *(Last + 1) - *Last <= 1) ++Last;
-      if (*Last == *Run)
-        Dots.append(QPointF(X, *Run + Half));
-      else
-        Strokes.append(QLineF(X, *Run + Half, X, *Last + Half));
-      Run = Last + 1;
+    for (int Row = 0; Row < Rows; ++Row) {
+      // Eight empty pixels at a time: most of a column is empty.
+      std::uint64_t Eight = 0;
+      if (Row % 8 == 0 && Row + 8 <= Rows) {
+        std::memcpy(&Eight, Cells + Row, 8);
+        if (Eight == 0) {
+          Row += 7;
+          continue;
+        }
+      }
+      if (Cells[Row] == 0) continue;
+      int Last = Row;
+      while (Last + 1 < Rows && Cells[Last + 1] != 0) ++Last;
+      Runs.push_back({QLineF(X, Top + Row + Half, X, Top + Last + Half), Cells[Row], Cells[Last]});
+      Row = Last;
     }
   }
   applyScattersAntialiasingHint(Painter);
   if (Painter->modes().testFlag(QCPPainter::pmVectorized)) {
-    // A PDF or SVG drawing holds the strokes as they are.
+    // A PDF or SVG drawing holds the strokes as they are, and a marker alone as a point.
+    QVector<QLineF> Strokes;
+    QVector<QPointF> Dots;
+    for (const TRun& Run : Runs) {
+      if (Run.Line.y2() > Run.Line.y1())
+        Strokes.append(Run.Line);
+      else
+        Dots.append(Run.Line.p1());
+    }
     Painter->setPen(QPen(MarkerColour, RoundDiameter, Qt::SolidLine, Qt::RoundCap));
     Painter->setBrush(Qt::NoBrush);
     Painter->drawLines(Strokes);
@@ -133,21 +176,24 @@ void TChartGraph::DrawEnvelope(QCPPainter* Painter, const QVector<QPointF>& Scat
     return;
   }
   // On pixels a stroke is its body, filled, and a marker at each end: the same shape, drawn for
-  // a fraction of what round caps cost.
-  const auto Stamp = [&](double X, double Y) {
-    Painter->drawPixmap(QPointF(X - Half, Y - Half), Marker);
+  // a fraction of what round caps cost. The markers that stand together at an end darken its
+  // smoothed edge: it is stamped as often, up to three times.
+  const auto Stamp = [&](QPointF At, int Markers) {
+    for (int Time = 0; Time < std::min(Markers, 3); ++Time)
+      Painter->drawPixmap(QPointF(At.x() - Half, At.y() - Half), Marker);
   };
   // Markers a pixel apart leave their union a little narrower between them than at their
   // centres: the body takes the mean of the two widths.
   const double Radius = RoundDiameter / 2;
   const double Body = Radius + std::sqrt(std::max(0.0, Radius * Radius - 0.25));
-  for (const QLineF& Stroke : Strokes) {
-    Painter->fillRect(QRectF(Stroke.x1() - Body / 2, Stroke.y1(), Body, Stroke.y2() - Stroke.y1()),
-                      MarkerColour);
-    Stamp(Stroke.x1(), Stroke.y1());
-    Stamp(Stroke.x2(), Stroke.y2());
+  for (const TRun& Run : Runs) {
+    const QLineF& Line = Run.Line;
+    if (Line.y2() > Line.y1())
+      Painter->fillRect(QRectF(Line.x1() - Body / 2, Line.y1(), Body, Line.y2() - Line.y1()),
+                        MarkerColour);
+    Stamp(Line.p1(), Run.First);
+    if (Line.y2() > Line.y1()) Stamp(Line.p2(), Run.Last);
   }
-  for (const QPointF& Dot : Dots) Stamp(Dot.x(), Dot.y());
 }
 
 }  // namespace nocturo::charts

@@ -10,9 +10,10 @@ namespace nocturo::charts {
 //
 // - A line shows its points as markers once few enough of them are in view to be told apart.
 // - Round markers drawn by the thousand are drawn as their envelope: in each pixel column, one
-//   stroke of the marker's width and round ends over every run of markers that touch. The
-//   markers of a dense series overlap, so the picture is the same, at a fraction of the drawing
-//   (and of the size of a PDF or an SVG drawing).
+//   stroke of the marker's width and round ends over every run of markers that touch, straight
+//   from every point in view. The markers of a dense series overlap, so the picture is that of
+//   the series marker by marker (QCustomPlot's own sampling leaves some out), at a fraction of
+//   the drawing, and of the size of a PDF or an SVG drawing.
 class TChartGraph : public QCPGraph {
   Q_OBJECT
 
@@ -43,7 +44,10 @@ class TChartGraph : public QCPGraph {
                        const QCPScatterStyle& Style) const override;
 
  private:
-  void DrawEnvelope(QCPPainter* Painter, const QVector<QPointF>& Scatters) const;
+  bool DrawnAsEnvelope(QCPPainter* Painter) const;
+  // The envelope of the markers at the pixels EachPoint gives: it calls its argument with each.
+  template <typename TEachPoint>
+  void DrawEnvelope(QCPPainter* Painter, const TEachPoint& EachPoint) const;
 
   QCPScatterStyle ZoomMarker;
   double ZoomMarkerSize = 0;

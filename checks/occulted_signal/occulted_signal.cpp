@@ -250,9 +250,11 @@ void AddOtherObjects(std::vector<std::vector<double>>& Values, std::string_view 
   for (std::vector<double>& Other : Values) {
     double Signal = 0;
     double Background = 0;
-    const bool Read = Reader.Read(NextField(), Line.data(), LineEnd, Signal) &
-                      Reader.Read(NextField(), Line.data(), LineEnd, Background);
-    Other.push_back(Read ? Signal - Background : std::numeric_limits<double>::quiet_NaN());
+    // Both fields are taken, whether the first reads or not.
+    const bool SignalRead = Reader.Read(NextField(), Line.data(), LineEnd, Signal);
+    const bool BackgroundRead = Reader.Read(NextField(), Line.data(), LineEnd, Background);
+    Other.push_back(SignalRead && BackgroundRead ? Signal - Background
+                                                 : std::numeric_limits<double>::quiet_NaN());
   }
 }
 

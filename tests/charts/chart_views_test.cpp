@@ -162,6 +162,29 @@ class TChartViewsTest : public QObject {
     // The target is no series to hide.
     QVERIFY(!Plot->ClickAt(LegendEntryOf(*Plot, Plot->graph(0))));
     QVERIFY(Plot->graph(0)->visible());
+
+    // Values read only when first shown, as a check leaves them; or not at all, with a note.
+    for (const bool Readable : {true, false}) {
+      nocturo::TCosFigure Named = Figure;
+      std::vector<std::vector<double>> Values;
+      for (nocturo::TCosObjectFigure& Other : Named.Others)
+        Values.push_back(std::move(Other.Values));
+      int Reads = 0;
+      Named.ReadOtherValues = [&Reads, Values, Readable] {
+        ++Reads;
+        return Readable ? Values : std::vector<std::vector<double>>();
+      };
+      const auto Later = Draw(Named);
+      QCOMPARE(Reads, 0);
+      QCPGraph* Second = GraphNamed(*Later, "Object 2");
+      QCPGraph* Third = GraphNamed(*Later, "Object 3");
+      QVERIFY(Later->ToggleSeries(Second));
+      QVERIFY(Later->ToggleSeries(Third));
+      QCOMPARE(Reads, 1);
+      QCOMPARE(Third->dataCount(), Readable ? 2000 : 0);
+      QCOMPARE(Second->name().contains("(×0.6"), Readable);
+      QCOMPARE(Later->Notes().join("|").contains("could not be read again"), !Readable);
+    }
   }
 
   // 1 ms bins centred on whole milliseconds: one regular cadence is one bar; wider bins only for
@@ -333,7 +356,11 @@ class TChartViewsTest : public QObject {
       Intervals.push_back(40 + 3 * std::sin(Index * 0.37) + (Index % 997 == 0 ? 9 : 0));
     const auto Plot = Draw(IntervalsFigure(Intervals, 40), {800, 450});
     const QImage Envelope = Plot->toPixmap(800, 450).toImage();
-    for (TChartGraph* Graph : Plot->findChildren<TChartGraph*>()) Graph->SetEnvelopeAllowed(false);
+    // The series itself: every marker, none left out by QCustomPlot's sampling either.
+    for (TChartGraph* Graph : Plot->findChildren<TChartGraph*>()) {
+      Graph->SetEnvelopeAllowed(false);
+      Graph->setAdaptiveSampling(false);
+    }
     const QImage Markers = Plot->toPixmap(800, 450).toImage();
     Envelope.save(NOCTURO_CHART_REVIEW_DIR "/envelope.png");
     Markers.save(NOCTURO_CHART_REVIEW_DIR "/markers.png");

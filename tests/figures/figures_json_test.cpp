@@ -180,13 +180,15 @@ TEST(ChartRequestJson, AddedSeriesComeBackOrStayBehind) {
   Cos.Frames = {7, 8, 9};
   Cos.Values = {950, kNaN, 1050};
   Cos.Times = {72000.04, kNaN, 72000.12};
-  Cos.Others = {{2, "GuidingStar", {4000, 4010, kNaN}}, {4, "ComparisonStar", {1, 2, 3}}};
+  // Object 4's values not read yet, as a check leaves them.
+  Cos.Others = {{2, "GuidingStar", {4000, 4010, kNaN}}, {4, "ComparisonStar", {}}};
   const auto Whole = std::get<TCosFigure>(RoundTrip({"occulted-signal", "c", Cos}).Figure);
   ExpectSame(Cos.Times, Whole.Times);
   ASSERT_EQ(Whole.Others.size(), 2u);
   EXPECT_EQ(Whole.Others[1].Object, 4);
   EXPECT_EQ(Whole.Others[1].Type, "ComparisonStar");
   ExpectSame(Cos.Others[0].Values, Whole.Others[0].Values);
+  EXPECT_TRUE(Whole.Others[1].Values.empty());
   const auto Picture = std::get<TCosFigure>(
       ChartRequestFromJson(ChartRequestToJson("occulted-signal", "c", Cos, TChartContent::Picture))
           .Figure);

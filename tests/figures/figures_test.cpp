@@ -121,8 +121,8 @@ TEST_F(CosFigure, ScantOrNonFiniteValuesStillGiveTheReportsLevels) {
   EXPECT_TRUE(std::isnan(Module.Figure.Values[0]));  // "nan" is kept, and drawn as a gap
 }
 
-// The real export: 1 occulted and 3 guiding stars. Each row keeps its time of day as written and
-// the signal minus background of the other objects, for the chart's comparison.
+// The real export: 1 occulted and 3 guiding stars. Each row keeps its time of day as written; the
+// other objects are named, and their signal minus background read again when a chart asks.
 TEST_F(CosFigure, KeepsTheTimesAndTheOtherObjectsOfEveryRow) {
   Run("camilleri.csv",
       test::ReadWholeFile(
@@ -136,11 +136,15 @@ TEST_F(CosFigure, KeepsTheTimesAndTheOtherObjectsOfEveryRow) {
   for (std::size_t I = 0; I < 3; ++I) {
     EXPECT_EQ(F.Others[I].Object, static_cast<int>(I) + 2);
     EXPECT_EQ(F.Others[I].Type, "GuidingStar");
-    EXPECT_EQ(F.Others[I].Values.size(), 1377u);
+    EXPECT_TRUE(F.Others[I].Values.empty());
   }
+  ASSERT_TRUE(F.ReadOtherValues);
+  const auto Others = F.ReadOtherValues();
+  ASSERT_EQ(Others.size(), 3u);
+  for (const auto& Values : Others) EXPECT_EQ(Values.size(), 1377u);
   // Row 7,[08:48:48.666],87877,44718,104550,44342,100030,45198,167000,44012
-  EXPECT_EQ(F.Others[0].Values[0], 104550 - 44342);
-  EXPECT_EQ(F.Others[2].Values[0], 167000 - 44012);
+  EXPECT_EQ(Others[0][0], 104550 - 44342);
+  EXPECT_EQ(Others[2][0], 167000 - 44012);
   ExpectLevelsOfTheReport();
 }
 
@@ -158,9 +162,15 @@ TEST_F(CosFigure, AnUnreadableTimeOrObjectIsAGap) {
   EXPECT_TRUE(std::isnan(F.Times[1]));
   EXPECT_EQ(F.Times[2], 31728.746);
   ASSERT_EQ(F.Others.size(), 1u);
-  EXPECT_EQ(F.Others[0].Values[0], 2000);
-  EXPECT_EQ(F.Others[0].Values[1], 2010);
-  EXPECT_TRUE(std::isnan(F.Others[0].Values[2]));
+  const auto Others = F.ReadOtherValues();
+  ASSERT_EQ(Others.size(), 1u);
+  EXPECT_EQ(Others[0][0], 2000);
+  EXPECT_EQ(Others[0][1], 2010);
+  EXPECT_TRUE(std::isnan(Others[0][2]));
+  // A file that no longer has the rows the check read gives nothing.
+  std::filesystem::resize_file(State.CsvFileName,
+                               std::filesystem::file_size(State.CsvFileName) - 38);
+  EXPECT_TRUE(F.ReadOtherValues().empty());
 }
 
 TEST_F(CosFigure, EachRunStartsAfreshAndKeepingChangesNoText) {
