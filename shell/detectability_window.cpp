@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "charts/chart_style.h"
 #include "checks/check_descriptor.h"
 #include "common/file_replace.h"
 #include "shell/dialogs.h"
@@ -30,9 +31,6 @@ const QString kTextFilter = QStringLiteral("Report text (*.txt)");
 const QString kChartFilters =
     QStringLiteral("PNG image (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)");
 
-// Room for the frame and title bar that the window manager adds once the window is shown.
-constexpr int kFrameWidth = 2 * 8;
-constexpr int kFrameHeight = 40 + 8;
 // The chart's share of the window's wish, beside the report.
 constexpr int kChartWishWidth = 760;
 constexpr int kLargestWishHeight = 1000;
@@ -52,12 +50,8 @@ QString AskWithDialog(QWidget* Parent, const QString& Suggested, const QString& 
 }  // namespace
 
 QRect FittedWindowPlace(QSize Wish, QRect Available) {
-  if (Available.isEmpty()) return QRect(QPoint(0, 0), Wish);
-  const QSize Size(std::max(1, std::min(Wish.width(), Available.width() - kFrameWidth)),
-                   std::max(1, std::min(Wish.height(), Available.height() - kFrameHeight)));
-  const int Left = Available.left() + (Available.width() - Size.width() - kFrameWidth) / 2;
-  const int Top = Available.top() + (Available.height() - Size.height() - kFrameHeight) / 2;
-  return QRect(QPoint(std::max(Available.left(), Left), std::max(Available.top(), Top)), Size);
+  // Placed as the chart windows are.
+  return charts::FittedChartWindow(Wish, Available);
 }
 
 TDetectabilityWindow::TDetectabilityWindow(TDetRunShown Shown, const TDetChartHooks& Hooks,
