@@ -65,7 +65,12 @@ bool ConfirmFile(TNocturoState& State, const std::string& Path, std::size_t Choi
   State.ThousandSeparator = std::string(kSeparators[Choice % std::size(kSeparators)]);
   State.CsvFileName = Path;
   ApplyConfirmSettings(State);
-  State.HeaderOk = CheckTangraHeader(State);
+  // A PyMovie header the reader refuses throws; the window shows why and runs no check.
+  try {
+    State.HeaderOk = CheckTangraHeader(State);
+  } catch (const TNocturoError&) {
+    State.HeaderOk = false;
+  }
   return State.HeaderOk;
 }
 

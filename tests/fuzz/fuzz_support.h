@@ -41,7 +41,8 @@ class TFuzzFolder {
 };
 
 // The state a confirm click and the header scan leave for the file Path, with a thousands
-// separator picked by Choice from none, blank and ','. False when the header is not recognised.
+// separator picked by Choice from none, blank and ','. False when the header is not recognised
+// or is refused with a reason.
 bool ConfirmFile(TNocturoState& State, const std::string& Path, std::size_t Choice);
 
 // The fuzz folder as the working directory for the life of the object (the occulted-signal

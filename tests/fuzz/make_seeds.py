@@ -28,6 +28,15 @@ def link_real_export(target):
     link.symlink_to(os.path.join("..", "..", "..", "data", REAL_EXPORT))
 
 
+def link_pymovie_seed(target):
+    """The reader's three-aperture seed, so that the header scan and the checks meet PyMovie
+    files too."""
+    link = CORPUS / target / "pymovie-three-apertures.csv"
+    if link.is_symlink() or link.exists():
+        link.unlink()
+    link.symlink_to(os.path.join("..", "pymovie_reader", "three-apertures.csv"))
+
+
 def tangra_time(ms):
     h, ms = divmod(ms, 3600000)
     m, ms = divmod(ms, 60000)
@@ -167,6 +176,10 @@ def main():
 
     for target in ("header_scan", "occulted_signal", "timestamps", "acquisition_delay"):
         link_real_export(target)
+        link_pymovie_seed(target)
+    # A PyMovie file whose column line the reader refuses: the scan says why, never crashes.
+    write("header_scan", "pymovie-bad-column-line.csv",
+          "# PyMovie Version 3.7.2\nFrameNum,timeInfoX,signal-a\n1,[00:00:01.0000],5\n")
 
     chart_requests()
 
