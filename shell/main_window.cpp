@@ -22,6 +22,7 @@
 #include "common/header_scan.h"
 #include "common/messages.h"
 #include "common/parsers.h"
+#include "shell/aperture_choice.h"
 #include "shell/dialogs.h"
 #include "shell/form_scaling.h"
 #include "shell/help_documents.h"
@@ -116,6 +117,7 @@ TfMain::TfMain(double ScreenDpi, QSize FreeArea, QWidget* Parent)
   DesignScale = FittedScale(ScreenDpi > 0 ? ScreenDpi / kDesignDpi : 1.0, size(), FreeArea);
   ScaleForm(*this, DesignScale);
   for (QLabel* Label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) FitToText(*Label);
+  Apertures = std::make_unique<TApertureChoice>(*Ui, DesignScale);
 
   RenewOpenDialog(QString());
 
@@ -129,7 +131,8 @@ TfMain::TfMain(double ScreenDpi, QSize FreeArea, QWidget* Parent)
   connect(Ui->btnDetectability, &QPushButton::clicked, this, &TfMain::btnDetectabilityClick);
   connect(Ui->btnExit, &QPushButton::clicked, this, &TfMain::btnExitClick);
   connect(Ui->ediValue, &QLineEdit::returnPressed, this, &TfMain::NextFromKeyboard);
-  Ui->cbxNbLED->installEventFilter(this);
+  for (QComboBox* List : {Ui->cbxNbLED, Ui->cbxAperture1, Ui->cbxAperture2, Ui->cbxAperture3})
+    List->installEventFilter(this);
   // Enter on a button that has the keyboard presses it, as in a dialog; the focused button is
   // drawn as the one Enter presses.
   for (QPushButton* Button : findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
@@ -246,6 +249,7 @@ void TfMain::ConfirmSteps() {
   State.CsvFileName = LocalPath(FullPath);
   // The report on screen is of another run; it must not stand under the new file's prompt.
   HideReport();
+  Apertures->Hide();
   ShowFileName(FullPath);
 
   State.HeaderOk = CheckTangraHeader(State);
@@ -259,6 +263,7 @@ void TfMain::ConfirmSteps() {
     AskForLedCount(*Check);
   else
     AskForNumber(FromUtf8(Check->ParameterPrompt));
+  Apertures->Offer(*Check, State.Source);
 }
 
 QString TfMain::ChooseCsvFile() {
@@ -339,7 +344,8 @@ void TfMain::ShowNextButton() {
 
 // A list that cannot be typed into does nothing with Enter: the window takes it.
 bool TfMain::eventFilter(QObject* Watched, QEvent* Event) {
-  if (Watched == Ui->cbxNbLED && Event->type() == QEvent::KeyPress) {
+  if ((Watched == Ui->cbxNbLED || Apertures->IsList(Watched)) &&
+      Event->type() == QEvent::KeyPress) {
     const int Key = static_cast<QKeyEvent*>(Event)->key();
     if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
       NextFromKeyboard();
@@ -349,13 +355,15 @@ bool TfMain::eventFilter(QObject* Watched, QEvent* Event) {
   return QWidget::eventFilter(Watched, Event);
 }
 
-// Enter in the value box or the LED list is a click on Next, while Next is there to click.
+// Enter in the value box or a list is a click on Next, while Next is there to click.
 void TfMain::NextFromKeyboard() {
   if (Ui->btnNext->isVisibleTo(this)) Ui->btnNext->click();
 }
 
 void TfMain::NextSteps() {
   const TCheckDescriptor& Check = *CheckAtModuleIndex(State.ModuleIndex);
+  // None for a Tangra export, where the run refuses names.
+  State.Source.RequestedNames = Apertures->RequestedNames(Check);
   TCheckResult Result = RunCheck(Check, ParameterText(Check), State, Platform, Modules,
                                  [this, &Check] { PrepareForRun(Check); });
   if (Result.ParameterRefused) {

@@ -28,6 +28,7 @@ class TfMain;
 namespace nocturo {
 
 struct TCheckResult;
+class TApertureChoice;
 
 // The one window: it leads the user from choosing a check and its CSV file to the check's report,
 // and drives the same core calls as nocturo-cli.
@@ -89,6 +90,8 @@ class TfMain : public QWidget {
   std::unique_ptr<Ui::TfMain> Ui;
   QFileDialog* odgCsvFile = nullptr;
   double DesignScale = 1.0;
+  // The apertures of a PyMovie file, picked under the parameter.
+  std::unique_ptr<TApertureChoice> Apertures;
   TNocturoState State;
   TCheckModules Modules;
   // The run the report shows, whose chart Show Chart opens (Help may switch the module since).

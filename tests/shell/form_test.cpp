@@ -62,6 +62,13 @@ class TFormTest : public QObject {
     Row("btnShowChart", "QPushButton", {340, 992, 172, 36}, "Show Chart", 20, false);
     Row("btnDetectability", "QPushButton", {524, 992, 164, 36},
         QString::fromUtf8("Detectability\u2026"), 20, false);
+    // The apertures of a PyMovie file, placed where they are offered.
+    Row("lblAperture1", "QLabel", {143, 412, 52, 23}, "", 20, false);
+    Row("cbxAperture1", "QComboBox", {203, 408, 180, 31}, "", 20, false);
+    Row("lblAperture2", "QLabel", {407, 412, 52, 23}, "", 20, false);
+    Row("cbxAperture2", "QComboBox", {467, 408, 180, 31}, "", 20, false);
+    Row("lblAperture3", "QLabel", {671, 412, 52, 23}, "", 20, false);
+    Row("cbxAperture3", "QComboBox", {731, 408, 180, 31}, "", 20, false);
   }
   void controlsAsDesigned() {
     QFETCH(QString, Name);
@@ -110,7 +117,8 @@ class TFormTest : public QObject {
     QCOMPARE(Window.windowTitle(), QString("Nocturo Application"));
     QCOMPARE(Window.size(), QSize(1024, 1050));
     QCOMPARE(Window.palette().color(QPalette::Window), kSilver);
-    for (const char* Cream : {"ediValue", "mmoResults", "cbxNbLED"})
+    for (const char* Cream :
+         {"ediValue", "mmoResults", "cbxNbLED", "cbxAperture1", "cbxAperture2", "cbxAperture3"})
       QCOMPARE(Driver.Control(Cream)->palette().color(QPalette::Base), kCream);
     QCOMPARE(Driver.Control("btnNext")->palette().color(QPalette::ButtonText), QColor(Qt::red));
     QCOMPARE(Driver.Control("btnConfirm")->palette().color(QPalette::ButtonText),
@@ -137,6 +145,11 @@ class TFormTest : public QObject {
     QCOMPARE(Leds->itemText(1), QString("3 LED Signal"));
     QCOMPARE(Leds->currentIndex(), 0);
     QCOMPARE(Leds->insertPolicy(), QComboBox::NoInsert);
+    for (const char* Name : {"cbxAperture1", "cbxAperture2", "cbxAperture3"}) {
+      auto* Apertures = Driver.Control<QComboBox>(Name);
+      QVERIFY(!Apertures->isEditable());
+      QCOMPARE(Apertures->insertPolicy(), QComboBox::NoInsert);
+    }
     auto* Memo = Driver.Control<QPlainTextEdit>("mmoResults");
     QCOMPARE(Memo->lineWrapMode(), QPlainTextEdit::NoWrap);
     QVERIFY(Memo->isReadOnly());
@@ -178,6 +191,9 @@ class TFormTest : public QObject {
                                   "btnConfirm",
                                   "ediValue",
                                   "cbxNbLED",
+                                  "cbxAperture1",
+                                  "cbxAperture2",
+                                  "cbxAperture3",
                                   "btnNext",
                                   "mmoResults",
                                   "btnOpenResultsFile",

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QTest>
 
+#include "tests/pymovie/pymovie_from_tangra.h"
 #include "tests/shell/tangra_files.h"
 #include "tests/shell/window_driver.h"
 #include "tests/support/test_support.h"
@@ -35,8 +36,9 @@ class TScreenshots : public QObject {
 
   void eachState_data() {
     QTest::addColumn<QString>("State");
-    for (const char* State : {"1-start", "2-asking-a-number", "3-asking-the-led-count",
-                              "4-report-no-new-run", "5-report-new-run-possible"})
+    for (const char* State :
+         {"1-start", "2-asking-a-number", "3-asking-the-led-count", "4-report-no-new-run",
+          "5-report-new-run-possible", "6-choosing-apertures"})
       QTest::newRow(State) << State;
   }
   void eachState() {
@@ -59,6 +61,13 @@ class TScreenshots : public QObject {
       Driver.Confirm(2, Write("leds.csv", nocturo::test::LedRecording(2500, {10, 30, 50})));
       Driver.Control<QComboBox>("cbxNbLED")->setCurrentIndex(1);
       Driver.Click("btnNext");
+    } else if (State.startsWith("6")) {
+      nocturo::test::TPyMovieFromTangra Names;
+      Names.Names = {"led-top", "led-middle", "led-bottom", "target-from-wcs-calibration"};
+      Driver.Confirm(
+          2, Write("leds.csv", nocturo::test::PyMovieFromTangra(
+                                   nocturo::test::LedRecording(20, {10, 30, 50, 0}), Names)));
+      Driver.Control<QComboBox>("cbxNbLED")->setCurrentIndex(1);
     }
     if (!Driver.Boxes().empty() && Driver.Boxes().back().Text.endsWith("is not available yet."))
       QSKIP("the check is not in yet");

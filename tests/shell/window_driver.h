@@ -12,10 +12,12 @@ namespace nocturo::test {
 
 // The controls of the form, in creation order.
 inline const QStringList kControlNames = {
-    "NCname",      "NCversion",          "rgSelectModule", "btnConfirm",
-    "lblFileName", "lblInfoEdit1",       "ediValue",       "lblInfoEdit2",
-    "btnNext",     "mmoResults",         "btnExit",        "btnHelp",
-    "cbxNbLED",    "btnOpenResultsFile", "btnShowChart",   "btnDetectability"};
+    "NCname",       "NCversion",          "rgSelectModule", "btnConfirm",
+    "lblFileName",  "lblInfoEdit1",       "ediValue",       "lblInfoEdit2",
+    "btnNext",      "mmoResults",         "btnExit",        "btnHelp",
+    "cbxNbLED",     "btnOpenResultsFile", "btnShowChart",   "btnDetectability",
+    "lblAperture1", "cbxAperture1",       "lblAperture2",   "cbxAperture2",
+    "lblAperture3", "cbxAperture3"};
 
 // The window as a user meets it: shown, clicked and typed into, with its dialogs answered
 // through TDialogs.
