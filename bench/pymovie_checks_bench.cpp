@@ -68,20 +68,6 @@ const TPairFolder& Pair(std::int64_t Rows) {
   return *Folder;
 }
 
-// The floor of a PyMovie file: read whole, every row after the column line cut into fields.
-std::size_t PyMovieReadAndSplit(const std::string& Path) {
-  const TTextLines Lines = TTextLines::ReadFile(Path);
-  std::size_t Row = 0;
-  while (Row < Lines.size() && !Lines[Row].starts_with("FrameNum,")) ++Row;
-  std::vector<std::string_view> Fields;
-  std::size_t Count = 0;
-  for (++Row; Row < Lines.size(); ++Row) {
-    CutFields(Lines[Row], Fields);
-    Count += Fields.size();
-  }
-  return Count;
-}
-
 void Floor(benchmark::State& BenchState, bool PyMovie) {
   const std::string Path = Pair(BenchState.range(0)).Path(PyMovie);
   for (auto _ : BenchState)

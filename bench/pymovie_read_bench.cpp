@@ -126,20 +126,6 @@ const TBenchFile& TangraFile(std::int64_t Rows) {
   return *File;
 }
 
-// The floor: the whole file read and every row after the column line cut into fields.
-std::size_t PyMovieReadAndSplit(const std::string& Path) {
-  const TTextLines Lines = TTextLines::ReadFile(Path);
-  std::size_t Row = 0;
-  while (Row < Lines.size() && !Lines[Row].starts_with("FrameNum,")) ++Row;
-  std::vector<std::string_view> Fields;
-  std::size_t Count = 0;
-  for (++Row; Row < Lines.size(); ++Row) {
-    CutFields(Lines[Row], Fields);
-    Count += Fields.size();
-  }
-  return Count;
-}
-
 // The bytes of the file read per iteration, so that files of different row lengths compare.
 void CountBytes(benchmark::State& State, const std::string& Path) {
   State.SetBytesProcessed(State.iterations() *

@@ -19,4 +19,17 @@ std::size_t ReadAndSplit(const std::string& Path) {
   return Count;
 }
 
+std::size_t PyMovieReadAndSplit(const std::string& Path) {
+  const TTextLines Lines = TTextLines::ReadFile(Path);
+  std::size_t Row = 0;
+  while (Row < Lines.size() && !Lines[Row].starts_with("FrameNum,")) ++Row;
+  std::vector<std::string_view> Fields;
+  std::size_t Count = 0;
+  for (++Row; Row < Lines.size(); ++Row) {
+    CutFields(Lines[Row], Fields);
+    Count += Fields.size();
+  }
+  return Count;
+}
+
 }  // namespace nocturo::bench
