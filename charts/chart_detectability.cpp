@@ -135,6 +135,22 @@ void DrawHistogram(QCustomPlot& Plot, QCPAxisRect* Rect, const TDetOutcome& Outc
   Rect->axis(QCPAxis::atLeft)->setRange(0, Counts.Empty() ? 1 : Counts.High * 1.1);
 }
 
+// The frames the example panel shows: all of a short observation; of a long one, the event and
+// the detected window with some noise around them, so that an event of a few frames among
+// thousands can be seen.
+QCPRange ExampleKeys(const TDetExample& Example) {
+  constexpr double kShownWhole = 300;
+  const double Frames = static_cast<double>(Example.Values.size());
+  if (Frames <= kShownWhole) return {-1, Frames};
+  const double First = std::min(Example.EventStart, static_cast<double>(Example.DetectedStart));
+  const double Last = std::max(Example.EventStart + Example.EventFrames,
+                               static_cast<double>(Example.DetectedStart + Example.Window));
+  const double Around = std::max(40.0, 2 * (Last - First));
+  const double Low = std::max(-1.0, First - Around);
+  const double High = std::min(Frames, Last + Around);
+  return Low < High ? QCPRange(Low, High) : QCPRange(-1, Frames);
+}
+
 void DrawExample(QCustomPlot& Plot, QCPAxisRect* Rect, const TDetOutcome& Outcome) {
   const TDetExample& Example = Outcome.Example;
   QVector<double> Frames, Values;
@@ -169,7 +185,7 @@ void DrawExample(QCustomPlot& Plot, QCPAxisRect* Rect, const TDetOutcome& Outcom
           {EventStart - 1e-9, EventStart, EventStart + Example.EventFrames,
            EventStart + Example.EventFrames + 1e-9},
           {Outcome.BaselineMean, Level, Level, Outcome.BaselineMean});
-  Rect->axis(QCPAxis::atBottom)->setRange(-1, static_cast<double>(Example.Values.size()));
+  Rect->axis(QCPAxis::atBottom)->setRange(ExampleKeys(Example));
   Rect->axis(QCPAxis::atLeft)->setRange(ValueRange);
 }
 
@@ -188,21 +204,14 @@ TDetChartPoints DetChartPoints(const TDetOutcome& Outcome) {
   return Points;
 }
 
-void DrawDetectability(QCustomPlot& Plot, const TDetOutcome& Outcome, const QString& Title) {
-  Plot.clearPlottables();
-  Plot.clearItems();
-  Plot.plotLayout()->clear();
+void DrawDetectabilityPanels(QCustomPlot& Plot, QCPLayoutGrid& Body, const TDetOutcome& Outcome) {
   // Each panel has a legend of its own, filled once it is drawn.
   Plot.setAutoAddPlottableToLegend(false);
-  auto* Heading = new QCPTextElement(&Plot, Title, QFont(QString(), 12, QFont::Bold));
-  Plot.plotLayout()->addElement(0, 0, Heading);
-  auto* Body = new QCPLayoutGrid;
-  Plot.plotLayout()->addElement(1, 0, Body);
   const TDetChartPoints Points = DetChartPoints(Outcome);
   const QString Duration = QStringLiteral("Event duration (s)");
   const auto Panel = [&](int Row, int Column, const QString& Key, const QString& Value) {
     auto* Rect = new QCPAxisRect(&Plot);
-    Body->addElement(Row, Column, Rect);
+    Body.addElement(Row, Column, Rect);
     Rect->axis(QCPAxis::atBottom)->setLabel(Key);
     Rect->axis(QCPAxis::atLeft)->setLabel(Value);
     auto* Legend = new QCPLegend;
@@ -223,7 +232,19 @@ void DrawDetectability(QCustomPlot& Plot, const TDetOutcome& Outcome, const QStr
   // The probability legend sits low: its curve rises to the upper right.
   Probability->insetLayout()->setInsetAlignment(0, Qt::AlignBottom | Qt::AlignRight);
   Example->insetLayout()->setInsetAlignment(0, Qt::AlignBottom | Qt::AlignRight);
-  Threshold->insetLayout()->setInsetAlignment(0, Qt::AlignVCenter | Qt::AlignRight);
+  // τ falls from the upper left: the upper right is free.
+  Threshold->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
+}
+
+void DrawDetectability(QCustomPlot& Plot, const TDetOutcome& Outcome, const QString& Title) {
+  Plot.clearPlottables();
+  Plot.clearItems();
+  Plot.plotLayout()->clear();
+  auto* Heading = new QCPTextElement(&Plot, Title, QFont(QString(), 12, QFont::Bold));
+  Plot.plotLayout()->addElement(0, 0, Heading);
+  auto* Body = new QCPLayoutGrid;
+  Plot.plotLayout()->addElement(1, 0, Body);
+  DrawDetectabilityPanels(Plot, *Body, Outcome);
   Plot.replot();
 }
 

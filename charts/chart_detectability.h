@@ -6,6 +6,7 @@
 #include "checks/detectability/detectability.h"
 
 class QCustomPlot;
+class QCPLayoutGrid;
 
 namespace nocturo::charts {
 
@@ -23,5 +24,7 @@ TDetChartPoints DetChartPoints(const TDetOutcome& Outcome);
 // duration; the histogram of the noise-only statistic for the prediction with τ and δ; and the
 // example observation with its event and the detected window shaded.
 void DrawDetectability(QCustomPlot& Plot, const TDetOutcome& Outcome, const QString& Title);
+// The same four panels into Body, a grid of Plot's layout, for a plot that sets its own title.
+void DrawDetectabilityPanels(QCustomPlot& Plot, QCPLayoutGrid& Body, const TDetOutcome& Outcome);
 
 }  // namespace nocturo::charts

@@ -6,6 +6,7 @@
 
 #include "charts/chart_checks.h"
 #include "charts/chart_clock.h"
+#include "charts/chart_detectability.h"
 #include "charts/chart_link.h"
 #include "charts/chart_readout.h"
 
@@ -49,6 +50,8 @@ void TChartPlot::ShowFigure(const TChartFigure& Figure, const QString& Title) {
         if constexpr (std::is_same_v<TKind, TCosFigure>) DrawOccultedSignal(Canvas, Kind);
         if constexpr (std::is_same_v<TKind, TCtsFigure>) DrawTimestamps(Canvas, Kind);
         if constexpr (std::is_same_v<TKind, TAqdFigure>) DrawAcquisitionDelay(Canvas, Kind);
+        if constexpr (std::is_same_v<TKind, TDetFigure>)
+          DrawDetectabilityPanels(*this, *Canvas.Body(), Kind.Outcome);
       },
       Figure);
   FitTo(size());

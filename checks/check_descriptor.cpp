@@ -145,7 +145,6 @@ TCheckSummary EmptySummary(TCheckKind Kind) {
 }
 
 TCheckFigure EmptyFigure(TCheckKind Kind) {
-  // A kind without a figure of its own gets the first alternative; none asks for it.
   return EmptyAlternative<TCheckFigure>(
       static_cast<std::size_t>(Kind),
       std::make_index_sequence<std::variant_size_v<TCheckFigure>>());

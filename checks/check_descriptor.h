@@ -9,6 +9,7 @@
 
 #include "checks/acquisition_delay/acquisition_delay_figure.h"
 #include "checks/acquisition_delay/acquisition_delay_summary.h"
+#include "checks/detectability/detectability_figure.h"
 #include "checks/detectability/detectability_summary.h"
 #include "checks/occulted_signal/occulted_signal_figure.h"
 #include "checks/occulted_signal/occulted_signal_summary.h"
@@ -28,10 +29,9 @@ enum class TCheckKind : std::uint8_t {
   Detectability
 };
 
-// The figures and the series of one run of any check, the alternative at the check's index. The
-// detectability run keeps its figures in its summary and has no figure of its own yet.
+// The figures and the series of one run of any kind, the alternative at the kind's index.
 using TCheckSummary = std::variant<TCosSummary, TCtsSummary, TAqdSummary, TDetSummary>;
-using TCheckFigure = std::variant<TCosFigure, TCtsFigure, TAqdFigure>;
+using TCheckFigure = std::variant<TCosFigure, TCtsFigure, TAqdFigure, TDetFigure>;
 
 // How a check's one parameter is typed and read.
 enum class TParameterKind : std::uint8_t {

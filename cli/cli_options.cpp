@@ -194,8 +194,6 @@ void ReadDetectability(const TCommand& Command, TCliRequest& Request) {
   } catch (const TDetSettingError& Error) {
     throw TUsageError(Error.what());
   }
-  if (Request.ChartPath)
-    throw TUsageError("--chart draws the checks' charts; a detectability run has none yet");
 }
 
 TCliRequest ReadRequest(const TCommand& Command) {

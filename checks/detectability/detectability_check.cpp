@@ -83,6 +83,7 @@ std::optional<double> MedianFrameSeconds(const std::vector<double>& Times,
 
 TCheckOutcome CheckDetectability(TNocturoState& State, IPlatform& Platform, TDetModule& Module) {
   Module.Summary = TDetSummary{};
+  Module.Figure = TDetFigure{};
   Module.DetReport.clear();
   TCosModule Cos;
   Cos.KeepFigure = false;
@@ -117,7 +118,8 @@ TCheckOutcome CheckDetectability(TNocturoState& State, IPlatform& Platform, TDet
   Inputs.ResultsFile = ResultsPath;
   Inputs.Saved = !Failure;
   Module.DetReport = DetectabilityReport(Outcome, Inputs);
-  if (Module.KeepSummary || Module.KeepFigure) Module.Summary = {true, std::move(Outcome)};
+  if (Module.KeepFigure) Module.Figure = {std::string(FileNameOf(State.CsvFileName)), Outcome};
+  if (Module.KeepSummary) Module.Summary = {true, std::move(Outcome)};
   if (Failure) return TCheckOutcome::ResultsNotSaved;
   State.ResultsFileName = ResultsPath;
   return TCheckOutcome::Completed;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "checks/detectability/detectability.h"
+#include "checks/detectability/detectability_figure.h"
 #include "checks/detectability/detectability_request.h"
 #include "checks/detectability/detectability_summary.h"
 #include "common/platform.h"
@@ -18,8 +19,9 @@ struct TDetModule {
   unsigned Threads = 0;  // 0: one per hardware thread; the results do not depend on it
   std::string DetReport;
   TDetSummary Summary;
-  bool KeepSummary = true;  // off: the outcome is not kept after the report
-  bool KeepFigure = true;   // the outcome is also what a chart draws
+  TDetFigure Figure;
+  bool KeepSummary = true;  // off: the summary is not kept after the report
+  bool KeepFigure = true;   // off: nor is the figure a chart draws
 };
 
 // The results file of a run on CsvPath: the input without ".csv", then "_DET", the version and

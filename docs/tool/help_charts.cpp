@@ -26,9 +26,11 @@ namespace fs = std::filesystem;
 // keep the proportions of the window's.
 constexpr int kChartWidth = 760;
 
-// The acquisition-delay chart stacks a plot per LED above its delays, so it is drawn taller.
+// The acquisition-delay chart stacks a plot per LED above its delays and the detectability chart
+// has two rows of panels, so they are drawn taller.
 int ChartHeight(const QString& Name) {
-  return Name == QLatin1String("chart-acquisition-delay") ? 720 : 470;
+  if (Name == QLatin1String("chart-acquisition-delay")) return 720;
+  return Name == QLatin1String("chart-detectability") ? 640 : 470;
 }
 
 // A temporary folder that is also the working folder while it lives: the occulted-signal check
@@ -59,13 +61,15 @@ class TScratchFolder {
   fs::path Previous, Folder;
 };
 
-// The guides' chart examples: the recording each is drawn from and its check's parameter.
+// The guides' chart examples: the recording each is drawn from, its check's parameter and, for
+// the detectability run, the predicted duration in seconds.
 struct TChartExample {
   const char* Name;
   TCheckKind Check;
   const char* File;
   std::string (*Recording)();
   const char* Parameter;
+  double PredictedSeconds = 0;
 };
 
 std::string ThreeLedRecording() {
@@ -77,6 +81,9 @@ const TChartExample kChartExamples[] = {
      "0.8"},
     {"chart-timestamps", TCheckKind::Timestamps, "timing_test.csv", test::PcClockRecording, "40"},
     {"chart-acquisition-delay", TCheckKind::AcquisitionDelay, "leds3.csv", ThreeLedRecording, "3"},
+    // The guide's worked example: a drop of 0.4 magnitude lasting 0.2 s.
+    {"chart-detectability", TCheckKind::Detectability, "rehearsal.csv", test::RehearsalRecording,
+     "0.4", 0.2},
 };
 
 // The figure of the guide's main example, from a real run of its check.
@@ -92,6 +99,7 @@ charts::TChartFigure ExampleFigure(const QString& Name, QString& Title) {
   ApplyConfirmSettings(State);
   TQuietPlatform Platform;
   TCheckModules Modules;
+  Modules.Det.Request.PredictedSeconds = Example->PredictedSeconds;
   State.CsvFileName = Scratch.Write(Example->File, Example->Recording());
   if (!CheckTangraHeader(State))
     throw std::runtime_error(std::string(Example->File) + " not recognised");
@@ -136,9 +144,9 @@ const QByteArray& ChartDrawing(const QString& Name) {
 }  // namespace
 
 bool IsRunChart(const QString& Name) {
-  return Name == QLatin1String("chart-occulted-signal") ||
-         Name == QLatin1String("chart-timestamps") ||
-         Name == QLatin1String("chart-acquisition-delay");
+  for (const TChartExample& Example : kChartExamples)
+    if (Name == QLatin1String(Example.Name)) return true;
+  return false;
 }
 
 QSizeF RunChartSize(const QString& Name) {

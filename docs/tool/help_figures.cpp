@@ -491,6 +491,8 @@ const std::vector<TFigure>& Figures() {
        [](QPainter& Painter) { DrawRunChart(Painter, QStringLiteral("chart-timestamps")); }},
       {"chart-acquisition-delay", RunChartSize(QStringLiteral("chart-acquisition-delay")),
        [](QPainter& Painter) { DrawRunChart(Painter, QStringLiteral("chart-acquisition-delay")); }},
+      {"chart-detectability", RunChartSize(QStringLiteral("chart-detectability")),
+       [](QPainter& Painter) { DrawRunChart(Painter, QStringLiteral("chart-detectability")); }},
   };
   return List;
 }

@@ -108,7 +108,7 @@ TEST_F(DetectabilityCli, RefusesWhatItCannotRunAndWritesNothing) {
       {Args({"--trials", "0", "b.csv"}), 2, "--trials takes"},
       {Args({"--seed", "x", "b.csv"}), 2, "--seed takes"},
       {Args({"--frame-time", "0", "b.csv"}), 2, "--frame-time takes"},
-      {Args({"--chart", "c.png", "b.csv"}), 2, "--chart"},
+      {Args({"--chart", "c.png", "a.csv", "b.csv"}), 2, "--chart draws the run of one FILE"},
       {{"detectability", "--mag-drop", "0,3x", "--duration", "0.2", "b.csv"}, 2, ""},
       {Args({"--duration", "20", "b.csv"}), 1, "frames"},
       {Args({"--baseline", "5000-6000", "b.csv"}), 1, "holds none"},

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/acquisition_delay/led_recordings.h"
 #include "tests/occulted_signal/cos_test_files.h"
@@ -82,8 +84,18 @@ std::filesystem::path FileStartingWith(const std::filesystem::path& Folder,
   return {};
 }
 
+// A steady star with a ripple for noise, for the detectability run.
+std::string RippledStar() {
+  std::vector<int> Differences;
+  for (int Frame = 0; Frame < 120; ++Frame)
+    Differences.push_back(5000 + static_cast<int>(150 * std::sin(Frame * 2.1)));
+  return test::CosFileOfDifferences(Differences);
+}
+
+constexpr std::size_t kRuns = 4;
+
 const TCheckRun& CheckRun(std::size_t Index) {
-  static const TCheckRun Runs[] = {
+  static const TCheckRun Runs[kRuns] = {
       {"occulted-signal", "--mag-drop 1", test::CosFileOfDifferences({950, 1000, 1050, 990}),
        "_CheckOccultSignal_Results.csv", "Check Occulted Signal"},
       {"timestamps", "--exposure 40",
@@ -91,12 +103,14 @@ const TCheckRun& CheckRun(std::size_t Index) {
            "1,[20:00:00.000]\n2,[20:00:00.040]\n3,[20:00:00.127]\n4,[20:00:00.167]\n",
        "rec_CTS", "Check Timestamps"},
       {"acquisition-delay", "--leds 3", LedRecording(), "rec_AQD", "Acquisition Delay"},
+      {"detectability", "--mag-drop 0.3 --duration 0.2 --trials 2000 --frame-time 40",
+       RippledStar(), "rec_DET", "Detectability"},
   };
   return Runs[Index];
 }
 
 TEST(RunnerChart, DrawsEveryCheckInEveryFormat) {
-  for (std::size_t Index = 0; Index < 3; ++Index) {
+  for (std::size_t Index = 0; Index < kRuns; ++Index) {
     const TCheckRun& Check = CheckRun(Index);
     for (const std::string Extension : {"png", "pdf", "svg"}) {
       SCOPED_TRACE(std::string(Check.Check) + " " + Extension);
@@ -118,7 +132,7 @@ TEST(RunnerChart, DrawsEveryCheckInEveryFormat) {
 }
 
 TEST(RunnerChart, AChartThatCannotBeWrittenLeavesTheRunAsItWas) {
-  for (std::size_t Index = 0; Index < 3; ++Index) {
+  for (std::size_t Index = 0; Index < kRuns; ++Index) {
     const TCheckRun& Check = CheckRun(Index);
     SCOPED_TRACE(Check.Check);
     const test::TTempFolder Folder;

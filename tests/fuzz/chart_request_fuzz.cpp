@@ -6,8 +6,10 @@
 // ask for as many points as the limit allows, and at ten million per series a single input
 // would take over a gigabyte and a second.
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <variant>
@@ -68,6 +70,39 @@ void ExpectSame(const nocturo::TAqdFigure& A, const nocturo::TAqdFigure& B) {
   ExpectSame(A.LineY, B.LineY);
   ExpectSame(A.MeanDelayMs, B.MeanDelayMs);
   Expect(SameBits(A.Slope, B.Slope) && SameBits(A.Intercept, B.Intercept), "the line changed");
+}
+
+void ExpectSame(const nocturo::TDetFigure& A, const nocturo::TDetFigure& B) {
+  Expect(A.FileName == B.FileName, "the file name changed");
+  const nocturo::TDetOutcome& X = A.Outcome;
+  const nocturo::TDetOutcome& Y = B.Outcome;
+  Expect(X.Durations.size() == Y.Durations.size(), "the durations changed their number");
+  for (std::size_t I = 0; I < X.Durations.size(); ++I) {
+    const nocturo::TDetDurationResult& P = X.Durations[I];
+    const nocturo::TDetDurationResult& Q = Y.Durations[I];
+    ExpectSame(
+        {P.Seconds, P.Frames, P.Threshold, P.Probability, P.ProbabilityLow, P.ProbabilityHigh},
+        {Q.Seconds, Q.Frames, Q.Threshold, Q.Probability, Q.ProbabilityLow, Q.ProbabilityHigh});
+    Expect(P.Window == Q.Window, "a window changed");
+  }
+  ExpectSame({X.FrameTimeMs, X.BaselineMean, X.EventDepth, X.FalseAlarm, X.PredictedSeconds},
+             {Y.FrameTimeMs, Y.BaselineMean, Y.EventDepth, Y.FalseAlarm, Y.PredictedSeconds});
+  // An answer that is not a number is no answer: it comes back absent.
+  const auto Answer = [](const std::optional<double>& Value) {
+    return Value && !std::isnan(*Value) ? Value : std::nullopt;
+  };
+  Expect(Answer(X.MinDetectableSeconds) == Y.MinDetectableSeconds &&
+             Answer(X.P90Seconds) == Y.P90Seconds,
+         "an answer changed");
+  ExpectSame(X.NoiseHistogram.Edges, Y.NoiseHistogram.Edges);
+  Expect(X.NoiseHistogram.Counts == Y.NoiseHistogram.Counts, "the histogram changed");
+  ExpectSame(X.Example.Values, Y.Example.Values);
+  ExpectSame({X.Example.Seconds, X.Example.EventStart, X.Example.EventFrames, X.Example.Statistic},
+             {Y.Example.Seconds, Y.Example.EventStart, Y.Example.EventFrames, Y.Example.Statistic});
+  Expect(X.Example.Window == Y.Example.Window &&
+             X.Example.DetectedStart == Y.Example.DetectedStart &&
+             X.Example.Detected == Y.Example.Detected,
+         "the example's window changed");
 }
 
 }  // namespace

@@ -210,6 +210,16 @@ def chart_requests():
     write("chart_request", "acquisition-delay.json", request("acquisition-delay", "leds.csv", {
         "Leds": [lit, dict(lit, Led=2, Frames=packed(1e16, 0.3, 3), Signal="1 2 3"), failed],
         "LineY": "12.5 300", "MeanDelayMs": "8.5 9.25", "Slope": "-Inf", "Intercept": -0.0}))
+    write("chart_request", "detectability.json", request("detectability", "rec.csv", {
+        "FileName": "rec.csv", "FrameTimeMs": 40, "BaselineMean": 2388.6, "EventDepth": 736.1,
+        "FalseAlarm": 0.003, "PredictedSeconds": 0.12, "MinDetectableSeconds": 0.08,
+        "P90Seconds": "NaN", "Seconds": packed(0.04, 0.04, 3), "Frames": packed(1, 1, 3),
+        "Windows": packed(1, 1, 3), "Thresholds": "1372.7 971.2 793", "Probability": "0.02 0.14 0.38",
+        "ProbabilityLow": "0.01 0.13 0.37", "ProbabilityHigh": "0.03 0.15 0.39",
+        "HistogramEdges": "100 200 300 400", "HistogramCounts": "5 70 2",
+        "Example": {"Seconds": 0.08, "Values": "2400 2390 1700 1650 2380 2410", "EventStart": 2,
+                    "EventFrames": 2, "Window": 2, "DetectedStart": 2, "Statistic": 712.5,
+                    "Detected": True}}))
     write("chart_request", "count-beyond-limit.json", request("occulted-signal", "", {
         "Frames": packed(1, 1, 134217728), "Values": packed(0, "Inf", 134217728), "MagDrop": 1,
         "Mean": 1, "Threshold2Sigma": 1, "Threshold3Sigma": 1, "Occulted": 1}))
