@@ -189,9 +189,8 @@ void TChartCanvas::ApplyStyle(const TChartStyle& Style) {
   const QFont Text = FontOf(Style.TextPixels);
   const auto Scaled = [&Style](double Pixels) { return static_cast<int>(Pixels * Style.Scale); };
   if (TitleElement) TitleElement->setFont(FontOf(Style.TitlePixels, true));
-  for (const TChartArea& Area : ChartAreas) {
-    Area.Rect->setMinimumSize(Style.MinAreaWidth, Style.MinAreaHeight);
-    for (QCPAxis* Axis : Area.Rect->axes()) {
+  const auto StyleAxes = [&](QCPAxisRect* Rect) {
+    for (QCPAxis* Axis : Rect->axes()) {
       Axis->setLabelFont(Text);
       Axis->setTickLabelFont(Text);
       Axis->setLabelPadding(Scaled(4));
@@ -199,12 +198,28 @@ void TChartCanvas::ApplyStyle(const TChartStyle& Style) {
       Axis->setTickLength(0, Scaled(5));
       Axis->setSubTickLength(0, Scaled(2));
     }
+  };
+  for (const TChartArea& Area : ChartAreas) {
+    Area.Rect->setMinimumSize(Style.MinAreaWidth, Style.MinAreaHeight);
+    StyleAxes(Area.Rect);
   }
   for (QCPLegend* Legend : ChartLegends) {
     Legend->setFont(Text);
     Legend->setIconSize(Scaled(32), Scaled(18));
     Legend->setMargins(QMargins(Scaled(12), Scaled(2), 0, 0));
     Legend->setColumnSpacing(Scaled(18));
+  }
+  // Panels drawn straight onto the plot (the detectability chart's) keep their own layout, with
+  // their text and the legends inside them sized as the rest.
+  for (QCPAxisRect* Rect : Owner.axisRects()) {
+    if (AreaOf(Rect)) continue;
+    StyleAxes(Rect);
+    for (int Index = 0; Index < Rect->insetLayout()->elementCount(); ++Index) {
+      if (auto* Legend = qobject_cast<QCPLegend*>(Rect->insetLayout()->elementAt(Index))) {
+        Legend->setFont(Text);
+        Legend->setIconSize(Scaled(32), Scaled(18));
+      }
+    }
   }
   for (QCPItemText* Note : NoteItems) {
     Note->setFont(FontOf(Style.NotePixels));

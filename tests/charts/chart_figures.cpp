@@ -155,4 +155,44 @@ TAqdFigure AqdFigure(int Leds, int Frames, bool Led2Failed) {
   return Figure;
 }
 
+TDetFigure DetFigure() {
+  TDetFigure Figure;
+  Figure.FileName = "rec.csv";
+  TDetOutcome& Outcome = Figure.Outcome;
+  Outcome.Frames = 1200;
+  Outcome.FrameTimeMs = 40;
+  Outcome.BaselineMean = 2400;
+  Outcome.EventDepth = 740;
+  Outcome.FalseAlarm = 0.003;
+  Outcome.PredictedSeconds = 0.2;
+  for (int Frames = 1; Frames <= 16; ++Frames) {
+    const double P = 1 / (1 + std::exp(4.0 - Frames));
+    Outcome.Durations.push_back({.Seconds = 0.04 * Frames,
+                                 .Frames = static_cast<double>(Frames),
+                                 .Window = static_cast<std::size_t>(Frames),
+                                 .Threshold = 1370 / std::sqrt(static_cast<double>(Frames)),
+                                 .Probability = P,
+                                 .ProbabilityLow = P * 0.99,
+                                 .ProbabilityHigh = std::min(1.0, P * 1.01)});
+  }
+  Outcome.MinDetectableSeconds = 0.16;
+  Outcome.P90Seconds = 0.28;
+  for (int Bin = 0; Bin <= 60; ++Bin) Outcome.NoiseHistogram.Edges.push_back(300 + 10.0 * Bin);
+  for (int Bin = 0; Bin < 60; ++Bin)
+    Outcome.NoiseHistogram.Counts.push_back(
+        static_cast<std::size_t>(3000 * std::exp(-std::pow((Bin - 15) / 8.0, 2))));
+  TDetExample& Example = Outcome.Example;
+  Example.Seconds = 0.16;
+  for (int Frame = 0; Frame < 1200; ++Frame)
+    Example.Values.push_back(2400 + 300 * std::sin(Frame * 2.1) -
+                             (Frame >= 600 && Frame < 604 ? 740 : 0));
+  Example.EventStart = 600;
+  Example.EventFrames = 4;
+  Example.Window = 4;
+  Example.DetectedStart = 600;
+  Example.Statistic = 760;
+  Example.Detected = true;
+  return Figure;
+}
+
 }  // namespace nocturo::test

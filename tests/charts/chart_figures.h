@@ -21,5 +21,8 @@ TCtsFigure IntervalsFigure(const std::vector<double>& Delta, double Exposure);
 // LEDs lit for 100 ms every second at 25 frames a second, 1 or 3 of them; with Led2Failed the
 // second LED found no pulse.
 TAqdFigure AqdFigure(int Leds, int Frames, bool Led2Failed = false);
+// A detectability run on 1,200 frames: 16 durations from one frame, the histogram of the noise
+// alone and an example observation with its event detected.
+TDetFigure DetFigure();
 
 }  // namespace nocturo::test

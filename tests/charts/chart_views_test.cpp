@@ -22,6 +22,7 @@ using nocturo::charts::TChartPlot;
 using nocturo::test::AqdFigure;
 using nocturo::test::CosFigure;
 using nocturo::test::CtsFigure;
+using nocturo::test::DetFigure;
 using nocturo::test::IntervalsFigure;
 
 Q_DECLARE_METATYPE(TChartFigure)
@@ -347,6 +348,31 @@ class TChartViewsTest : public QObject {
                    qPrintable(QString("a legend covers an area at %1×%2")
                                   .arg(Size.width())
                                   .arg(Size.height())));
+  }
+
+  // The detectability chart's panels, drawn straight onto the plot, take the picture's text size
+  // too, in their axes and their legends.
+  void detectabilityTextFollowsTheSize_data() {
+    QTest::addColumn<QSize>("Size");
+    QTest::addColumn<int>("TextPixels");
+    QTest::newRow("800×500") << QSize(800, 500) << 10;
+    QTest::newRow("1600×900") << QSize(1600, 900) << 15;
+    QTest::newRow("3000×2000") << QSize(3000, 2000) << 28;
+  }
+  void detectabilityTextFollowsTheSize() {
+    QFETCH(QSize, Size);
+    QFETCH(int, TextPixels);
+    const auto Plot = Draw(DetFigure(), Size);
+    QCOMPARE(Plot->axisRects().size(), 4);
+    for (QCPAxisRect* Rect : Plot->axisRects()) {
+      for (QCPAxis* Axis : {Rect->axis(QCPAxis::atBottom), Rect->axis(QCPAxis::atLeft)}) {
+        QCOMPARE(Axis->tickLabelFont().pixelSize(), TextPixels);
+        QCOMPARE(Axis->labelFont().pixelSize(), TextPixels);
+      }
+      auto* Legend = qobject_cast<QCPLegend*>(Rect->insetLayout()->elementAt(0));
+      QVERIFY(Legend);
+      QCOMPARE(Legend->font().pixelSize(), TextPixels);
+    }
   }
 
   // A dense series drawn as its envelope gives the picture of its every marker.
