@@ -37,7 +37,8 @@ constexpr std::size_t kBackgroundField = 3;
 // The first Count fields of a CSV row (cut at every ',', empty fields count); the fields the row
 // lacks are empty texts. The check reads fields 0 to 3 only, so the rest of the row is not cut.
 template <std::size_t Count>
-std::array<std::string_view, Count> LeadingFields(std::string_view Line) {
+[[gnu::always_inline]] inline std::array<std::string_view, Count> LeadingFields(
+    std::string_view Line) {
   std::array<std::string_view, Count> Fields{};
   std::size_t Commas[Count];
   const std::size_t Found = FindCommas(Line, 0, Count, Commas);
@@ -281,6 +282,61 @@ std::function<std::vector<std::vector<double>>()> OtherValuesReader(const TNoctu
   };
 }
 
+// Appends the row's anomaly to the log as the side file and the report give it.
+void LogCosAnomaly(TCosModule& Module, const TNocturoState& State, std::string_view Frame,
+                   std::string_view What, std::string_view Text) {
+  Module.CosAnomalyLog.append("Frame ")
+      .append(Frame)
+      .append(What)
+      .append(Text)
+      .append("] Anomalie")
+      .push_back(State.LF);
+}
+
+// The rows of a Tangra export from FirstRow on: the differences of the kept rows, the anomalies,
+// and the kept rows' frames and times (WithKept) and the chart's series (WithFigure) when asked.
+// A loop for each case: the plain check's loop holds nothing of what it does not keep.
+template <bool WithKept, bool WithFigure>
+void CollectTangraRows(const TNocturoState& State, TCosModule& Module, const TTextLines& Lines,
+                       std::size_t FirstRow, TArrayOfDouble& Differences, TCosKeptRows* KeptRows,
+                       TCosFigure* Figure) {
+  double FigureFrame = -1;
+  double KeptFrame = -1;
+  const TPlainNumberReader Reader(State.ThousandSeparator);
+  for (std::size_t Row = FirstRow; Row < Lines.size(); ++Row) {
+    // A short row lacks its signal or background: the missing text is empty, hence refused.
+    const std::string_view Line = Lines[Row];
+    const auto Fields = LeadingFields<kBackgroundField + 1>(Line);
+    const std::string_view Frame = Fields[kFrameField];
+    const std::string_view SignalText = Fields[kSignalField];
+    const std::string_view BackgroundText = Fields[kBackgroundField];
+    const char* const LineEnd = Line.data() + Line.size();
+    double Signal = 0;
+    double Background = 0;
+    const bool SignalRead = Reader.Read(SignalText, Line.data(), LineEnd, Signal);
+    if (!SignalRead) LogCosAnomaly(Module, State, Frame, " Signal(1)=[", SignalText);
+    const bool BackgroundRead = Reader.Read(BackgroundText, Line.data(), LineEnd, Background);
+    if (!BackgroundRead) LogCosAnomaly(Module, State, Frame, " BackGround(1)=[", BackgroundText);
+    const bool Kept = SignalRead && BackgroundRead;
+    if (Kept) {
+      Differences.push_back(Signal - Background);
+      if constexpr (WithKept) {
+        KeptRows->Times.push_back(ExactSecondsOfDay(Fields[kTimeField])
+                                      .value_or(std::numeric_limits<double>::quiet_NaN()));
+        KeptRows->Frames.push_back(NextFigureFrame(KeptFrame, Frame, State.ThousandSeparator));
+      }
+    } else {
+      ++Module.CosAnomalyCount;
+    }
+    if constexpr (WithFigure) {
+      Figure->Frames.push_back(NextFigureFrame(FigureFrame, Frame, State.ThousandSeparator));
+      Figure->Values.push_back(Kept ? Differences.back()
+                                    : std::numeric_limits<double>::quiet_NaN());
+      Figure->Times.push_back(FigureSecondsOfDay(Fields[kTimeField]));
+    }
+  }
+}
+
 }  // namespace
 
 TArrayOfDouble CollectSignalDifferences(const TNocturoState& State, TCosModule& Module,
@@ -298,8 +354,6 @@ TArrayOfDouble CollectSignalDifferences(const TNocturoState& State, TCosModule& 
   Differences.reserve(Module.CosTotalFrames);
   Module.Figure = TCosFigure{};
   TCosFigure* const Figure = Module.KeepFigure ? &Module.Figure : nullptr;
-  double FigureFrame = -1;
-  double KeptFrame = -1;
   if (Figure) {
     Figure->FileName = FileNameOf(State.CsvFileName);
     Figure->Frames.reserve(Module.CosTotalFrames);
@@ -307,48 +361,12 @@ TArrayOfDouble CollectSignalDifferences(const TNocturoState& State, TCosModule& 
     Figure->Times.reserve(Module.CosTotalFrames);
     StartOtherObjects(State, Lines, *Figure);
   }
-  const auto LogAnomaly = [&Module, &State](std::string_view Frame, std::string_view What,
-                                            std::string_view Text) {
-    Module.CosAnomalyLog.append("Frame ")
-        .append(Frame)
-        .append(What)
-        .append(Text)
-        .append("] Anomalie")
-        .push_back(State.LF);
-  };
-  const TPlainNumberReader Reader(State.ThousandSeparator);
-  for (std::size_t Row = FirstRow; Row < Lines.size(); ++Row) {
-    // A short row lacks its signal or background: the missing text is empty, hence refused.
-    const std::string_view Line = Lines[Row];
-    const auto Fields = LeadingFields<kBackgroundField + 1>(Line);
-    const std::string_view Frame = Fields[kFrameField];
-    const std::string_view SignalText = Fields[kSignalField];
-    const std::string_view BackgroundText = Fields[kBackgroundField];
-    const char* const LineEnd = Line.data() + Line.size();
-    double Signal = 0;
-    double Background = 0;
-    const bool SignalRead = Reader.Read(SignalText, Line.data(), LineEnd, Signal);
-    if (!SignalRead) LogAnomaly(Frame, " Signal(1)=[", SignalText);
-    const bool BackgroundRead = Reader.Read(BackgroundText, Line.data(), LineEnd, Background);
-    if (!BackgroundRead) LogAnomaly(Frame, " BackGround(1)=[", BackgroundText);
-    const bool Kept = SignalRead && BackgroundRead;
-    if (Kept) {
-      Differences.push_back(Signal - Background);
-      if (KeptRows) {
-        KeptRows->Times.push_back(ExactSecondsOfDay(Fields[kTimeField])
-                                      .value_or(std::numeric_limits<double>::quiet_NaN()));
-        KeptRows->Frames.push_back(NextFigureFrame(KeptFrame, Frame, State.ThousandSeparator));
-      }
-    } else {
-      ++Module.CosAnomalyCount;
-    }
-    if (Figure) {
-      Figure->Frames.push_back(NextFigureFrame(FigureFrame, Frame, State.ThousandSeparator));
-      Figure->Values.push_back(Kept ? Differences.back()
-                                    : std::numeric_limits<double>::quiet_NaN());
-      Figure->Times.push_back(FigureSecondsOfDay(Fields[kTimeField]));
-    }
-  }
+  // [with kept rows][with the figure]
+  constexpr decltype(&CollectTangraRows<false, false>) kCollect[2][2] = {
+      {CollectTangraRows<false, false>, CollectTangraRows<false, true>},
+      {CollectTangraRows<true, false>, CollectTangraRows<true, true>}};
+  kCollect[KeptRows != nullptr][Figure != nullptr](State, Module, Lines, FirstRow, Differences,
+                                                   KeptRows, Figure);
   if (Figure && !Figure->Others.empty())
     Figure->ReadOtherValues =
         OtherValuesReader(State, FirstRow, Module.CosTotalFrames, Figure->Others.size());

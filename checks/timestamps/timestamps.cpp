@@ -98,9 +98,12 @@ std::string_view AddUnreadableRow(TCtsRun& Run, const TRowFields& Fields, std::s
 
 // A row with an interval: frame, time, seconds, interval, deviation and label. Nearly every row
 // is composed by TCtsRowText from whole numbers; a row it cannot take (long texts, numbers off a
-// whole millisecond) has every number written by FixedNumber, which gives the same text.
-std::string_view AddIntervalRow(std::string& Rows, const TRowFields& Fields, double Seconds,
-                                double DeltaTime, double Deviation, TCtsLabel Label) {
+// whole millisecond) has every number written by FixedNumber, which gives the same text. Kept in
+// the row loop: called from the Tangra and the PyMovie loops, it would otherwise be a call per row.
+[[gnu::always_inline]] inline std::string_view AddIntervalRow(std::string& Rows,
+                                                              const TRowFields& Fields,
+                                                              double Seconds, double DeltaTime,
+                                                              double Deviation, TCtsLabel Label) {
   long long Milliseconds = 0;
   long long Delta = 0;
   long long Off = 0;

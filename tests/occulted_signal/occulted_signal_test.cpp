@@ -116,6 +116,19 @@ TEST_F(OccultedSignal, LogsEveryRefusedValueAndSetsItsRowAside) {
     EXPECT_EQ(Differences.size(), Module.CosValidFrames);
     EXPECT_EQ(Differences.front(), 950);
     EXPECT_EQ(Differences.back(), 1050);
+    // Keeping the chart's series or the kept rows' frames and times changes nothing of the rest.
+    for (const bool KeepFigure : {false, true}) {
+      for (const bool KeepRows : {false, true}) {
+        TCosModule Other;
+        Other.KeepFigure = KeepFigure;
+        TCosKeptRows Rows;
+        EXPECT_EQ(CollectSignalDifferences(State, Other, KeepRows ? &Rows : nullptr), Differences);
+        EXPECT_EQ(Other.CosAnomalyLog, Case.Log);
+        EXPECT_EQ(Other.CosAnomalyCount, Module.CosAnomalyCount);
+        EXPECT_EQ(Rows.Frames.size(), KeepRows ? Differences.size() : 0u);
+        EXPECT_EQ(Other.Figure.Values.size(), KeepFigure ? 3u : 0u);
+      }
+    }
   }
 }
 
