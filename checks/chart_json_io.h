@@ -5,6 +5,7 @@
 // Only the figures' JSON code includes this.
 
 #include <cstddef>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>

@@ -67,24 +67,6 @@ bool ReadParameter(const TCheckDescriptor& Check, std::string_view Text, TNoctur
   return false;
 }
 
-// The objects the check reads, for choosing a PyMovie file's apertures: the target, the LEDs, or
-// none (the timestamps). Nothing to choose when the LED count is neither 1 nor 3: the check asks
-// for it again.
-std::optional<std::vector<std::string>> ObjectRoles(TCheckKind Kind, const TNocturoState& State) {
-  switch (Kind) {
-    case TCheckKind::OccultedSignal:
-    case TCheckKind::Detectability:
-      return std::vector<std::string>{"Target"};
-    case TCheckKind::Timestamps:
-      return std::vector<std::string>{};
-    case TCheckKind::AcquisitionDelay:
-      if (State.NbLED == 1) return std::vector<std::string>{"LED 1"};
-      if (State.NbLED == 3) return std::vector<std::string>{"LED 1", "LED 2", "LED 3"};
-      break;
-  }
-  return std::nullopt;
-}
-
 TCheckOutcome RunModule(TCheckKind Kind, TNocturoState& State, IPlatform& Platform,
                         TCheckModules& Modules, TCheckResult& Result) {
   TCheckOutcome Outcome = TCheckOutcome::NotRun;
@@ -121,6 +103,21 @@ TCheckOutcome RunModule(TCheckKind Kind, TNocturoState& State, IPlatform& Platfo
 
 }  // namespace
 
+std::optional<std::vector<std::string>> ObjectRoles(TCheckKind Kind, int NbLED) {
+  switch (Kind) {
+    case TCheckKind::OccultedSignal:
+    case TCheckKind::Detectability:
+      return std::vector<std::string>{"Target"};
+    case TCheckKind::Timestamps:
+      return std::vector<std::string>{};
+    case TCheckKind::AcquisitionDelay:
+      if (NbLED == 1) return std::vector<std::string>{"LED 1"};
+      if (NbLED == 3) return std::vector<std::string>{"LED 1", "LED 2", "LED 3"};
+      break;
+  }
+  return std::nullopt;
+}
+
 TCheckResult RunCheck(const TCheckDescriptor& Check, std::string_view ParameterText,
                       TNocturoState& State, IPlatform& Platform, TCheckModules& Modules,
                       const TBeforeRun& BeforeRun) {
@@ -139,7 +136,7 @@ TCheckResult RunCheck(const TCheckDescriptor& Check, std::string_view ParameterT
     Result.Outcome = TCheckOutcome::ApplicationEnded;
     return Result;
   }
-  if (const auto Roles = ObjectRoles(Check.Kind, State))
+  if (const auto Roles = ObjectRoles(Check.Kind, State.NbLED))
     ChooseObjects(State.Source, *Roles, State.LF);
   if (BeforeRun) BeforeRun();
 

@@ -37,6 +37,11 @@ struct TCheckResult {
 // Called once the parameter is accepted, just before the check runs.
 using TBeforeRun = std::function<void()>;
 
+// The objects a check reads, for choosing a PyMovie file's apertures, named as its report names
+// them: the target, the LEDs (NbLED of them), or none (the timestamps). Nothing when the LED
+// count is neither 1 nor 3: the check asks for it again.
+std::optional<std::vector<std::string>> ObjectRoles(TCheckKind Kind, int NbLED);
+
 // The one way to run a check, for the window's Next and the runner: the parameter text is read
 // into the shared state (a refused text is told through the platform, and nothing runs), three
 // LEDs are refused for a file with fewer signals (the window then closes), then the check runs

@@ -8,6 +8,7 @@
 #include <QStyleOptionComboBox>
 #include <algorithm>
 
+#include "checks/check_run.h"
 #include "shell/form_scaling.h"
 #include "ui_main_window.h"
 
@@ -105,19 +106,10 @@ bool TApertureChoice::IsList(const QObject* Object) const {
   return std::find(Lists.begin(), Lists.end(), Object) != Lists.end();
 }
 
-// The roles the run gives its objects (RunCheck names them alike in the report).
+// The roles the run gives its objects, for the LED count listed now.
 std::vector<std::string> TApertureChoice::Roles(TCheckKind Kind) const {
-  switch (Kind) {
-    case TCheckKind::OccultedSignal:
-    case TCheckKind::Detectability:
-      return {"Target"};
-    case TCheckKind::AcquisitionDelay:
-      if (LedCount->currentIndex() == 1) return {"LED 1", "LED 2", "LED 3"};
-      return {"LED 1"};
-    case TCheckKind::Timestamps:
-      break;
-  }
-  return {};
+  return ObjectRoles(Kind, LedCount->currentIndex() == 1 ? 3 : 1)
+      .value_or(std::vector<std::string>{});
 }
 
 // A file with no more apertures than the check reads leaves nothing to choose.

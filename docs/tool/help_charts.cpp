@@ -143,12 +143,6 @@ const QByteArray& ChartDrawing(const QString& Name) {
 
 }  // namespace
 
-bool IsRunChart(const QString& Name) {
-  for (const TChartExample& Example : kChartExamples)
-    if (Name == QLatin1String(Example.Name)) return true;
-  return false;
-}
-
 QSizeF RunChartSize(const QString& Name) {
   return {485, 485.0 * ChartHeight(Name) / kChartWidth};
 }

@@ -10,7 +10,6 @@ namespace nocturo::help {
 // The charts of the guides: the program's own chart of a guide's example recording, run through
 // its check as the user would. Names: "chart-occulted-signal", "chart-timestamps",
 // "chart-acquisition-delay", "chart-detectability".
-bool IsRunChart(const QString& Name);
 QSizeF RunChartSize(const QString& Name);
 // Draws the chart onto Painter, in a canvas of RunChartSize(Name) points.
 void DrawRunChart(QPainter& Painter, const QString& Name);
