@@ -78,10 +78,25 @@ void ScanPyMovieHeader(TNocturoState& State, const TTextLines& Lines) {
       std::min<std::size_t>(Apertures.size(), std::numeric_limits<std::uint16_t>::max()));
 }
 
+// The start of a PyMovie file read so far ends before its column line.
+bool PyMovieHeaderGoesOn(const TTextLines& Lines) {
+  if (!Lines.MoreLinesFollow() || Lines.empty() || Lines[0].starts_with("Tangra") ||
+      Lines[0].find("PyMovie") == std::string_view::npos)
+    return false;
+  return std::none_of(Lines.All().begin() + 1, Lines.All().end(), [](std::string_view Line) {
+    return Line.starts_with(kPyMovieColumnLineStart);
+  });
+}
+
 }  // namespace
 
 bool CheckTangraHeader(TNocturoState& State) {
-  return CheckTangraHeader(State, TTextLines::ReadPrefix(State.CsvFileName, kHeaderScanBytes));
+  TTextLines Lines = TTextLines::ReadPrefix(State.CsvFileName, kHeaderScanBytes);
+  if (PyMovieHeaderGoesOn(Lines)) {
+    Lines = TTextLines::ReadPrefix(State.CsvFileName, kPyMovieHeaderBytes);
+    if (PyMovieHeaderGoesOn(Lines)) throw TNocturoError(std::string(kPyMovieHeaderTooLong));
+  }
+  return CheckTangraHeader(State, Lines);
 }
 
 bool CheckTangraHeader(TNocturoState& State, const TTextLines& Lines) {

@@ -145,6 +145,8 @@ TPyMovieHeader ReadPyMovieHeader(const TTextLines& Lines) {
   if (Line == Lines.size())
     throw TNocturoError("The PyMovie file has no column line: no line begins \"" +
                         std::string(kPyMovieColumnLineStart) + "\".");
+  if (Lines.EndOffset(Line) >= kPyMovieHeaderBytes)
+    throw TNocturoError(std::string(kPyMovieHeaderTooLong));
   Header.ColumnLine = Line;
   CutFields(Lines[Line], Header.Columns);
   if (Header.Columns[1] != "timeInfo")

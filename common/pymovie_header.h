@@ -16,6 +16,15 @@ namespace nocturo {
 // How the column line begins.
 inline constexpr std::string_view kPyMovieColumnLineStart = "FrameNum,timeInfo";
 
+// How far into a file its column line may reach (its line break must begin before this many
+// bytes, as TTextLines::ReadPrefix keeps lines). A PyMovie header grows with its apertures and
+// notes, to well over the few kilobytes of a Tangra header; a column line further on than this
+// is taken to be missing, by every reader alike.
+inline constexpr std::size_t kPyMovieHeaderBytes = 4 * 1024 * 1024;
+inline constexpr std::string_view kPyMovieHeaderTooLong =
+    "The PyMovie file has no column line (a line beginning \"FrameNum,timeInfo\") within its "
+    "first 4 MiB.";
+
 // One "# aperture name: NAME" block of the header, its name as written.
 struct TPyMovieBlock {
   std::string_view Name;
@@ -31,9 +40,9 @@ struct TPyMovieHeader {
   bool Utf8 = true;                   // false: names and metadata are Windows-1252
 };
 
-// Reads the header of a PyMovie file: the first line names PyMovie and a later line begins
-// "FrameNum,timeInfo". Throws TNocturoError when either is missing, when a column name repeats or
-// when an aperture name holds a comma.
+// Reads the header of a PyMovie file: the first line names PyMovie and a later line, ending
+// within the first kPyMovieHeaderBytes, begins "FrameNum,timeInfo". Throws TNocturoError when
+// either is missing, when a column name repeats or when an aperture name holds a comma.
 TPyMovieHeader ReadPyMovieHeader(const TTextLines& Lines);
 
 // The apertures of the signal columns, in their order, each with its columns, the x,y and colour

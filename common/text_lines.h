@@ -36,6 +36,10 @@ class TTextLines {
   bool empty() const { return Lines.empty(); }
   std::string_view operator[](std::size_t Index) const { return Lines[Index]; }
   const std::vector<std::string_view>& All() const { return Lines; }
+  // Where a line's text ends in the file, in bytes from its start (a byte-order mark counted).
+  std::size_t EndOffset(std::size_t Index) const {
+    return static_cast<std::size_t>(Lines[Index].data() - Buffer.get()) + Lines[Index].size();
+  }
 
  private:
   void CutLines();

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "common/nocturo_error.h"
 #include "common/parsers.h"
@@ -115,17 +117,24 @@ std::optional<double> ExactSecondsOfDay(std::string_view Text) {
     }
   }
   if (Fields[0] > 23 || Fields[1] > 59 || Fields[2] > 59) return std::nullopt;
+  if (!Text.empty() && Text.front() != '.') return std::nullopt;
+  const std::string_view Digits = Text.empty() ? Text : Text.substr(1);
+  if (Digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  const std::int64_t Whole = Fields[0] * 3600 + Fields[1] * 60 + Fields[2];
+  if (Digits.size() > 9) {
+    // Below the nanosecond the digits still count: the decimal as text, rounded once by the
+    // conversion.
+    const std::string Decimal = std::to_string(Whole) + "." + std::string(Digits);
+    double Seconds = 0;
+    std::from_chars(Decimal.data(), Decimal.data() + Decimal.size(), Seconds);
+    return Seconds;
+  }
   std::int64_t Fraction = 0, Scale = 1;
-  if (!Text.empty()) {
-    if (Text.front() != '.' || Text.size() > 10) return std::nullopt;
-    for (const char C : Text.substr(1)) {
-      if (C < '0' || C > '9') return std::nullopt;
-      Fraction = Fraction * 10 + (C - '0');
-      Scale *= 10;
-    }
+  for (const char C : Digits) {
+    Fraction = Fraction * 10 + (C - '0');
+    Scale *= 10;
   }
   // Whole nanoseconds fit a 64-bit count; one division rounds the sum once.
-  const std::int64_t Whole = Fields[0] * 3600 + Fields[1] * 60 + Fields[2];
   const std::int64_t Nanoseconds = Whole * 1000000000 + Fraction * (1000000000 / Scale);
   return static_cast<double>(Nanoseconds) / 1e9;
 }

@@ -18,8 +18,7 @@ double TimeToSeconds(std::string_view Text);
 // Seconds since midnight of a time of day "hh:mm:ss.f…", with or without its brackets, read as
 // the decimal it is: h·3600 + m·60 + s + fraction, rounded once, so a 40 ms step between two
 // times stays 40 ms to the double's precision. Fields may be unpadded ("8:5:3.25"); the fraction
-// may have any number of digits up to 9, or none. Nothing for any other text or a field out of
-// range.
+// may have any number of digits, or none. Nothing for any other text or a field out of range.
 std::optional<double> ExactSecondsOfDay(std::string_view Text);
 
 // The camera name in the header's line 7: field 8 when field 0 holds a '.', otherwise field 9;

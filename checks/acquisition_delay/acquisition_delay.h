@@ -163,6 +163,13 @@ TArrayOfDouble LedDifferences(const TNocturoState& State, const std::vector<std:
 std::vector<double> AttemptThresholds(const TArrayOfDouble& Ranked, std::int64_t FirstRank,
                                       std::int64_t ThrLow, std::int64_t ThrHigh);
 
+// The thresholds tried once every attempt above has failed: for each rank g = ThrLow to ThrHigh
+// in turn whose truncated retry fell below its value v, floor(v) + 1; the other ranks are not
+// tried again. Background-subtracted LEDs read near 0 when dark, and there v x 1.01 truncated
+// lies below v, so the retry lights more noise instead of less.
+std::vector<double> FallbackThresholds(const TArrayOfDouble& Ranked, std::int64_t FirstRank,
+                                       std::int64_t ThrLow, std::int64_t ThrHigh);
+
 // The threshold search for one LED over Rows (the data rows). True when an attempt succeeded:
 // LedReportLine and LedCsvLine then hold its statistics and RegLinPoints has gained its point;
 // otherwise they hold the error lines.

@@ -258,6 +258,11 @@ TArrayOfDouble LedDifferences(const TNocturoState& State, const std::vector<std:
   return Values;
 }
 
+namespace {
+// A retry's threshold: the value x 1.01, truncated to a whole number, never a negative zero.
+double RetryThreshold(double Value) { return std::trunc(Value * 1.01) + 0.0; }
+}  // namespace
+
 std::vector<double> AttemptThresholds(const TArrayOfDouble& Ranked, std::int64_t FirstRank,
                                       std::int64_t ThrLow, std::int64_t ThrHigh) {
   const auto Inside = [&](std::int64_t Rank) {
@@ -269,8 +274,18 @@ std::vector<double> AttemptThresholds(const TArrayOfDouble& Ranked, std::int64_t
   std::vector<double> Thresholds;
   if (Inside(ThrLow)) Thresholds.push_back(ValueOf(ThrLow));
   for (std::int64_t Rank = ThrLow; Rank <= ThrHigh; ++Rank)
-    if (Inside(Rank))  // a whole number, never a negative zero
-      Thresholds.push_back(std::trunc(ValueOf(Rank) * 1.01) + 0.0);
+    if (Inside(Rank)) Thresholds.push_back(RetryThreshold(ValueOf(Rank)));
+  return Thresholds;
+}
+
+std::vector<double> FallbackThresholds(const TArrayOfDouble& Ranked, std::int64_t FirstRank,
+                                       std::int64_t ThrLow, std::int64_t ThrHigh) {
+  std::vector<double> Thresholds;
+  for (std::int64_t Rank = std::max(ThrLow, FirstRank);
+       Rank <= ThrHigh && Rank - FirstRank < static_cast<std::int64_t>(Ranked.size()); ++Rank) {
+    const double Value = Ranked[static_cast<std::size_t>(Rank - FirstRank)];
+    if (RetryThreshold(Value) < Value) Thresholds.push_back(std::floor(Value) + 1);
+  }
   return Thresholds;
 }
 
@@ -308,12 +323,20 @@ bool AnalyseLed(const TNocturoState& State, TAqdModule& Module,
       throw std::logic_error("the first attempt's test and the attempt disagree");
     return true;
   }
-  const auto Success = FirstSuccessfulAttempt(Values, Thresholds);
+  const std::vector<double>* Tried = &Thresholds;
+  auto Success = FirstSuccessfulAttempt(Values, Thresholds);
+  std::vector<double> Fallback;
+  if (!Success) {
+    Fallback =
+        FallbackThresholds(Module.SortedDiffs, Module.SortedDiffsFrom, Module.ThrLow, Module.ThrHigh);
+    Tried = &Fallback;
+    Success = FirstSuccessfulAttempt(Values, Fallback);
+  }
   if (!Success) {
     SetErrorLines(Module, Led);
     return false;
   }
-  if (!RunAttempt(State, Module, Rows, Values, Led, Thresholds[*Success], StartY))
+  if (!RunAttempt(State, Module, Rows, Values, Led, (*Tried)[*Success], StartY))
     throw std::logic_error("the threshold search and the attempt disagree");
   return true;
 }

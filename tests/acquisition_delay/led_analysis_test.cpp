@@ -7,6 +7,7 @@
 #include <random>
 
 #include "checks/acquisition_delay/acquisition_delay.h"
+#include "checks/acquisition_delay/threshold_search.h"
 #include "common/nocturo_error.h"
 #include "common/number_forms.h"
 #include "common/parsers.h"
@@ -215,6 +216,38 @@ TEST(AttemptThresholdsTest, FirstAsItIsThenTruncatedRetries) {
   // Ranks outside the values give no attempt; the values may start at any rank.
   EXPECT_EQ(AttemptThresholds({152.6, 200}, 3, 3, 4), (std::vector<double>{152.6, 154, 202}));
   EXPECT_EQ(AttemptThresholds(Sorted, 0, -1, 5), (std::vector<double>{-5, 0, 0, 154, 202}));
+}
+
+TEST(FallbackThresholdsTest, OnlyRanksWhoseRetryFellBelowTheirValue) {
+  // 12.5 x 1.01 = 12.625 and 45.3 x 1.01 = 45.753 truncate below their values: tried again at 13
+  // and 46. -5.5 gives -5 and 152.6 gives 154, above their values; 45 gives 45, not below it.
+  const TArrayOfDouble Sorted{-5.5, 12.5, 45, 45.3, 152.6};
+  EXPECT_EQ(FallbackThresholds(Sorted, 0, 0, 4), (std::vector<double>{13, 46}));
+  EXPECT_EQ(FallbackThresholds(Sorted, 10, 9, 12), (std::vector<double>{13}));
+  EXPECT_EQ(FallbackThresholds(Sorted, 0, 3, 3), (std::vector<double>{46}));
+  EXPECT_TRUE(FallbackThresholds(Sorted, 0, 4, 9).empty());
+}
+
+TEST(FallbackThresholdsTest, CleanLedReadNearZeroWhenDarkIsFound) {
+  // A background-subtracted LED: dark rows near 0 with noise, 104 pulses of three rows at 2000,
+  // the brightest dark row at 45.3. Its retry is 45.3 x 1.01, truncated to 45: the noise row
+  // lights, a pulse of one frame, and it fails; the next, at the pulses' 2000, lights nothing.
+  std::mt19937 Random(3);
+  std::uniform_int_distribution<int> Tenths(-150, 150);
+  std::vector<double> Values(2600);
+  for (double& Value : Values) Value = Tenths(Random) / 10.0;
+  for (std::size_t Start = 5; Start < Values.size(); Start += 25)
+    for (std::size_t Row = Start; Row < Start + 3; ++Row) Values[Row] = 2000;
+  Values[1213] = 45.3;
+  OneLed Led(Values);
+  ASSERT_TRUE(AnalyseLed(Led.State, Led.Module, Led.Module.AqdDataLines, 1))
+      << Led.Module.LedReportLine;
+  EXPECT_EQ(CutFields(Led.Module.LedCsvLine)[1], "46");
+  EXPECT_EQ(CutFields(Led.Module.LedCsvLine)[8], "102");
+  const auto Sorted = AttemptThresholds(Led.Module.SortedDiffs, Led.Module.SortedDiffsFrom,
+                                        Led.Module.ThrLow, Led.Module.ThrHigh);
+  EXPECT_FALSE(FirstSuccessfulAttempt(LedValues(Led.State, Led.Module.AqdDataLines, 1), Sorted));
+  EXPECT_EQ(Sorted.end()[-2], 45);
 }
 
 TEST(LedValuesTest, ColumnsOfEachLed) {

@@ -148,11 +148,18 @@ std::optional<std::size_t> ReferenceAnalyseLed(const TNocturoState& State, TAqdM
     if (ReferenceDetectPulses(State, Module, Led,
                               Truncated(Sorted[static_cast<std::size_t>(G)] * 1.01)))
       return static_cast<std::size_t>(1 + G - ThrLow);
+  // All failed: the ranks whose retry fell below their value, once more just above it.
+  for (std::int64_t G = ThrLow; G <= ThrHigh; ++G) {
+    const double Value = Sorted[static_cast<std::size_t>(G)];
+    if (Truncated(Value * 1.01) < Value &&
+        ReferenceDetectPulses(State, Module, Led, std::floor(Value) + 1))
+      return static_cast<std::size_t>(2 + ThrHigh - ThrLow + G - ThrLow);
+  }
   return std::nullopt;
 }
 
 struct TComparison {
-  std::size_t FirstAttempt = 0, Retry = 0, Failed = 0;
+  std::size_t FirstAttempt = 0, Retry = 0, Fallback = 0, Failed = 0;
 };
 
 // Both searches on every LED of Text must leave the same lines and points.
@@ -174,10 +181,11 @@ void CompareSearches(const std::string& Text, int Leds, TComparison& Seen) {
       EXPECT_EQ(std::bit_cast<std::uint64_t>(Fast.RegLinPoints.back().Mean),
                 std::bit_cast<std::uint64_t>(Reference.RegLinPoints.back().Mean));
     }
+    const auto Retries = static_cast<std::size_t>(Fast.ThrHigh - Fast.ThrLow + 1);
     if (!Attempt) {
       ++Seen.Failed;
     } else {
-      ++(*Attempt == 0 ? Seen.FirstAttempt : Seen.Retry);
+      ++(*Attempt == 0 ? Seen.FirstAttempt : *Attempt <= Retries ? Seen.Retry : Seen.Fallback);
     }
   }
 }
@@ -297,6 +305,32 @@ TEST(ThresholdSearchTest, RandomRecordingsLeaveTheSameLinesAsEveryAttemptInTurn)
   EXPECT_GT(Seen.FirstAttempt, 0u);
   EXPECT_GT(Seen.Retry, 0u);
   EXPECT_GT(Seen.Failed, 0u);
+}
+
+TEST(ThresholdSearchTest, BackgroundSubtractedRecordingsLeaveTheSameLines) {
+  // Dark rows near 0 in tenths of ADU, a few brighter noise rows, pulses of three rows: retries
+  // of values below 100 may truncate below them, and the last pass just above them comes up.
+  std::mt19937 Random(29);
+  std::uniform_real_distribution<double> Unit(0, 1);
+  TComparison Seen;
+  for (int Recording = 0; Recording < 40; ++Recording) {
+    const std::size_t Rows = std::uniform_int_distribution<std::size_t>(300, 1200)(Random);
+    std::vector<std::vector<double>> Leds;
+    for (int Led = 0; Led < 3; ++Led) {
+      std::vector<double> Values(Rows);
+      for (double& Value : Values) {
+        Value = std::floor(Unit(Random) * 301 - 150) / 10;
+        if (Unit(Random) < 0.004) Value = std::floor(150 + Unit(Random) * 400) / 10;
+      }
+      for (std::size_t Start = Random() % 25; Start < Rows; Start += 25)
+        for (std::size_t Row = Start; Row < std::min(Rows, Start + 3); ++Row) Values[Row] = 2000;
+      Leds.push_back(std::move(Values));
+    }
+    SCOPED_TRACE("recording " + std::to_string(Recording));
+    CompareSearches(RecordingOf(Leds, 20 * 3600000LL + Recording * 11), 3, Seen);
+  }
+  EXPECT_GT(Seen.Fallback, 0u);
+  EXPECT_GT(Seen.Failed + Seen.FirstAttempt + Seen.Retry, 0u);
 }
 
 TEST(ThresholdSearchTest, GeneratedRecordingsLeaveTheSameLines) {

@@ -79,7 +79,11 @@ TEST(ExactSecondsOfDay, ReadsTheDecimalItIs) {
       {"??:??:??.???", std::nullopt},
       {"", std::nullopt},
       {"[123:14:07.2]", std::nullopt},
-      {"[01:00:00.1234567890]", std::nullopt},
+      // Any number of decimals (PyMovie writes as many as it likes), still rounded once.
+      {"[01:00:00.1234567890]", 3600.123456789},
+      {"[01:00:00.12345678949999]", 3600.12345678949999},
+      {"[21:03:17.520000000000000000001]", 75797.52},
+      {"[21:03:17.52000000000x]", std::nullopt},
   };
   for (const TCase& Case : Cases)
     EXPECT_EQ(ExactSecondsOfDay(Case.Text), Case.Seconds) << Case.Text;

@@ -184,6 +184,15 @@ TEST(PyMovieFile, ReadsEveryTimeAsExactSecondsOfDayDoes) {
   }
 }
 
+TEST(PyMovieFile, ReadsTimesOfAnyNumberOfDecimals) {
+  const TPyMovieFile File = ParsePyMovieText(
+      MinimalFile("FrameNum,timeInfo,signal-a",
+                  {"0,[21:14:07.240000000000],1", "1,[21:14:07.2800000000001],1"}));
+  ASSERT_EQ(File.Seconds.size(), 2u);
+  EXPECT_EQ(File.Seconds[0], 76447.24);
+  EXPECT_NEAR(File.Seconds[1] - File.Seconds[0], 0.04, 1e-11);
+}
+
 TEST(PyMovieFile, FieldModeKeepsTheFrameTextsAsWritten) {
   std::string Text = ThreeApertures();
   for (int Frame = 101; Frame <= 109; ++Frame) {

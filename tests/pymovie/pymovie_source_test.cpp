@@ -3,6 +3,7 @@
 
 #include "common/header_scan.h"
 #include "common/nocturo_error.h"
+#include "common/pymovie_header.h"
 #include "common/recording_source.h"
 #include "tests/pymovie/pymovie_fixture.h"
 #include "tests/support/test_support.h"
@@ -76,6 +77,39 @@ TEST(PyMovieHeaderScan, RefusesAPyMovieHeaderTheReaderRefusesSayingWhy) {
       ADD_FAILURE() << "not refused: " << Reason;
     } catch (const TNocturoError& Error) {
       EXPECT_NE(std::string(Error.what()).find(Reason), std::string::npos) << Error.what();
+    }
+  }
+}
+
+TEST(PyMovieHeaderScan, ReadsALongHeaderUpToItsColumnLineWithinABound) {
+  // Many apertures and long notes make a header of more than the few kilobytes Tangra writes.
+  const std::string Base = ThreeApertures();
+  const auto WithNotes = [&](std::size_t Bytes) {
+    std::string Notes;
+    while (Notes.size() < Bytes) Notes += "# note: " + std::string(72, 'n') + "\n";
+    return Replaced(Base, "# source:", Notes + "# source:");
+  };
+  test::TTempFolder Folder;
+  TNocturoState Long;
+  Long.CsvFileName = Folder.Write("long.csv", WithNotes(200 * 1024));
+  ASSERT_TRUE(CheckTangraHeader(Long));
+  EXPECT_TRUE(Long.Source.IsPyMovie());
+  EXPECT_EQ(Long.Source.Apertures.size(), 3u);
+
+  // Past the bound, the scan of the file and the reader of the whole of it refuse it alike.
+  const std::string TooLong = WithNotes(kPyMovieHeaderBytes);
+  TNocturoState Refused;
+  Refused.CsvFileName = Folder.Write("too-long.csv", TooLong);
+  for (const bool WholeFile : {false, true}) {
+    try {
+      if (WholeFile) {
+        ReadPyMovieHeader(TTextLines::FromText(TooLong));
+      } else {
+        CheckTangraHeader(Refused);
+      }
+      ADD_FAILURE() << "not refused";
+    } catch (const TNocturoError& Error) {
+      EXPECT_EQ(std::string(Error.what()), kPyMovieHeaderTooLong);
     }
   }
 }
