@@ -41,6 +41,28 @@ void OpenRegularFile(const std::string& Path, TFileDescriptor& File, struct stat
   RefuseIfNotRegular(Path, Info);
 }
 
+std::size_t ReadUpTo(const std::string& Path, int Fd, char* Buffer, std::size_t Capacity);
+
+[[noreturn]] void RefuseTooLarge(const std::string& Path, std::uint64_t Bytes) {
+  throw TNocturoError("Cannot read the file \"" + Path + "\": its " + std::to_string(Bytes) +
+                      " bytes are far more than any light curve holds (at most " +
+                      std::to_string(TTextLines::kMaxFileBytes >> 20) + " MiB are read).");
+}
+
+// Whether anything but line breaks lies in [From, To) or in the rest of the file after it.
+bool TextFollows(const std::string& Path, int Fd, const char* From, const char* To) {
+  const auto AnyText = [](const char* Begin, const char* End) {
+    return std::any_of(Begin, End, [](char C) { return C != '\n' && C != '\r'; });
+  };
+  if (AnyText(From, To)) return true;
+  std::vector<char> Chunk(64 * 1024);
+  for (;;) {
+    const std::size_t Got = ReadUpTo(Path, Fd, Chunk.data(), Chunk.size());
+    if (AnyText(Chunk.data(), Chunk.data() + Got)) return true;
+    if (Got < Chunk.size()) return false;
+  }
+}
+
 // Reads into Buffer until Capacity bytes or the end of the file; the number of bytes read.
 std::size_t ReadUpTo(const std::string& Path, int Fd, char* Buffer, std::size_t Capacity) {
   std::size_t Size = 0;
@@ -64,6 +86,7 @@ TTextLines TTextLines::ReadFile(const std::string& Path) {
   OpenRegularFile(Path, File, Info);
 
   TTextLines Result;
+  if (static_cast<std::uint64_t>(Info.st_size) > kMaxFileBytes) RefuseTooLarge(Path, Info.st_size);
   try {
     // One byte more than the file, so that the read that finds its end needs no larger buffer.
     std::size_t Capacity = Info.st_size > 0 ? static_cast<std::size_t>(Info.st_size) + 1 : 4096;
@@ -73,12 +96,17 @@ TTextLines TTextLines::ReadFile(const std::string& Path) {
           ReadUpTo(Path, File.Get(), Result.Buffer.get() + Result.Size, Capacity - Result.Size);
       if (Result.Size < Capacity) break;
       // The file grew since it was measured.
+      if (Result.Size > kMaxFileBytes) RefuseTooLarge(Path, Result.Size);
       auto Larger = std::make_unique_for_overwrite<char[]>(Capacity * 2);
       std::memcpy(Larger.get(), Result.Buffer.get(), Result.Size);
       Result.Buffer = std::move(Larger);
       Capacity *= 2;
     }
-    Result.CutLines();
+    Result.CutLines(/*WholeText=*/true, kMaxEmptyLines);
+    if (Result.EmptyLines > kMaxEmptyLines)
+      throw TNocturoError("Cannot read the file \"" + Path + "\": it holds more than " +
+                          std::to_string(kMaxEmptyLines) +
+                          " empty lines amid its rows, which no light curve has.");
   } catch (const std::bad_alloc&) {
     const auto Bytes =
         std::max<std::uint64_t>(static_cast<std::uint64_t>(Info.st_size), Result.Size);
@@ -101,7 +129,7 @@ TTextLines TTextLines::ReadPrefix(const std::string& Path, std::size_t Bytes) {
   Result.Buffer = std::make_unique_for_overwrite<char[]>(Bytes + 2);
   const std::size_t Got = ReadUpTo(Path, File.Get(), Result.Buffer.get(), Bytes + 2);
   Result.Size = std::min(Got, Bytes);
-  Result.CutLines();
+  Result.CutLines(/*WholeText=*/Got <= Bytes);
   if (Got <= Bytes) return Result;  // the whole file
 
   const char* const End = Result.Buffer.get() + Bytes;
@@ -113,7 +141,10 @@ TTextLines TTextLines::ReadPrefix(const std::string& Path, std::size_t Bytes) {
   // Every byte up to the limit belongs to the lines kept; a CR at the limit takes a following LF.
   std::size_t Consumed = Bytes;
   if (Bytes > 0 && End[-1] == '\r' && *End == '\n') ++Consumed;
-  Result.LinesFollow = Got > Consumed;
+  // Lines follow only where some text does: empty lines up to the end of the file are none.
+  Result.LinesFollow = TextFollows(Path, File.Get(), Result.Buffer.get() + Consumed,
+                                   Result.Buffer.get() + Got);
+  if (!Result.LinesFollow) Result.DropTrailingEmptyLines();
   return Result;
 }
 
@@ -126,7 +157,7 @@ TTextLines TTextLines::FromText(std::string_view Text) {
   return Result;
 }
 
-void TTextLines::CutLines() {
+void TTextLines::CutLines(bool WholeText, std::size_t MaxEmptyLines) {
   const char* Begin = Buffer.get();
   const char* const End = Begin + Size;
   if (Size >= 3 && std::memcmp(Begin, "\xEF\xBB\xBF", 3) == 0) Begin += 3;
@@ -134,7 +165,25 @@ void TTextLines::CutLines() {
   // Most Tangra exports run to tens of thousands of lines of under a hundred bytes.
   Lines.clear();
   Lines.reserve(Size / 48 + 1);
+  EmptyLines = 0;
   while (Begin < End) {
+    if (*Begin == '\n' || *Begin == '\r') {
+      // A run of empty lines costs no view while it may still end the text.
+      const char* RunEnd = Begin;
+      std::size_t Run = 0;
+      while (RunEnd < End && (*RunEnd == '\n' || *RunEnd == '\r')) {
+        RunEnd += *RunEnd == '\r' && RunEnd + 1 < End && RunEnd[1] == '\n' ? 2 : 1;
+        ++Run;
+      }
+      if (RunEnd == End && WholeText) break;
+      EmptyLines += Run;
+      if (EmptyLines > MaxEmptyLines) return;  // refused by the caller, which the count tells
+      while (Begin < RunEnd) {
+        Lines.emplace_back(Begin, 0);
+        Begin += *Begin == '\r' && Begin + 1 < End && Begin[1] == '\n' ? 2 : 1;
+      }
+      continue;
+    }
     const auto Remaining = static_cast<std::size_t>(End - Begin);
     const char* Lf = static_cast<const char*>(std::memchr(Begin, '\n', Remaining));
     const char* Stop = Lf ? Lf : End;
@@ -149,6 +198,13 @@ void TTextLines::CutLines() {
       Lines.emplace_back(Begin, static_cast<std::size_t>(Stop - Begin));
       Begin = Lf ? Lf + 1 : End;
     }
+  }
+}
+
+void TTextLines::DropTrailingEmptyLines() {
+  while (!Lines.empty() && Lines.back().empty()) {
+    Lines.pop_back();
+    --EmptyLines;
   }
 }
 

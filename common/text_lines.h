@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,9 +20,16 @@ namespace nocturo {
 // skipped. The lines are views into one buffer owned here, so they live as long as this object.
 class TTextLines {
  public:
+  static constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 30;
+  static constexpr std::size_t kMaxEmptyLines = 1000000;
+
   TTextLines() = default;
   // Reads the file; throws TNocturoError naming the file when it cannot be read, or when it is
   // larger than the memory the program can have.
+  // Empty lines at the end of a text are no lines of it, as a final line break adds none: a
+  // recording padded with them reads as the recording. A file larger than kMaxFileBytes, or
+  // holding more than kMaxEmptyLines empty lines amid its text, is no light curve and is refused
+  // before it can fill the memory (each line costs a view, each empty row an anomaly line).
   static TTextLines ReadFile(const std::string& Path);
   // Reads at most the first Bytes bytes of the file, with the checks and failures of ReadFile.
   // Of a longer file, the lines are those whose line break begins within these bytes: the same
@@ -42,12 +50,17 @@ class TTextLines {
   }
 
  private:
-  void CutLines();
+  // Cuts Buffer into Lines. A whole text leaves out its trailing empty lines; a text that may go
+  // on (a prefix) keeps them, for the caller to decide. Past MaxEmptyLines empty lines it stops,
+  // leaving EmptyLines above it.
+  void CutLines(bool WholeText = true, std::size_t MaxEmptyLines = SIZE_MAX);
+  void DropTrailingEmptyLines();
 
   std::unique_ptr<char[]> Buffer;  // stable address: the views survive moves
   std::size_t Size = 0;
   std::vector<std::string_view> Lines;
   bool LinesFollow = false;
+  std::size_t EmptyLines = 0;
 };
 
 // Cuts a CSV line at every ',' (no quoting; empty fields count, a trailing comma adds an empty

@@ -165,8 +165,11 @@ TEST(CheckTangraHeader, ReadsAFileAsItsWholeContentWhenTheHeaderLiesInTheStart) 
       {"LF at the limit, nothing beyond", HeaderWithColumnsEndingAt(P - 1, "\n"), false},
       {"CR at the limit, LF and row beyond", HeaderWithColumnsEndingAt(P - 1, "\r\n") + Row, true},
       {"CR at the limit, LF beyond", HeaderWithColumnsEndingAt(P - 1, "\r\n"), false},
+      // Empty lines at the end of a file are no rows.
       {"CR at the limit, empty line beyond", HeaderWithColumnsEndingAt(P - 1, "\r\n") + "\r\n",
-       true},
+       false},
+      {"CR at the limit, empty line and row beyond",
+       HeaderWithColumnsEndingAt(P - 1, "\r\n") + "\r\n" + Row, true},
       {"CR at the limit, CR row beyond", HeaderWithColumnsEndingAt(P - 1, "\r") + Row + "\r", true},
       {"row cut by the limit", HeaderWithColumnsEndingAt(P - 10, "\n") + Row + "\n" + Row, true},
       {"rows far beyond",

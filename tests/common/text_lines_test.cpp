@@ -27,11 +27,14 @@ std::vector<std::string> LinesOf(std::string_view Text) {
 TEST(TTextLines, EndsLinesAtCrLfLfOrCrWithoutAFinalEmptyLine) {
   using V = std::vector<std::string>;
   EXPECT_EQ(LinesOf(""), V{});
-  EXPECT_EQ(LinesOf("\n"), V{""});
+  EXPECT_EQ(LinesOf("\n"), V{});
   EXPECT_EQ(LinesOf("a"), V{"a"});
   EXPECT_EQ(LinesOf("a\r\nb\nc\rd"), (V{"a", "b", "c", "d"}));
   EXPECT_EQ(LinesOf("a\r\n"), V{"a"});
-  EXPECT_EQ(LinesOf("a\n\nb\n\n"), (V{"a", "", "b", ""}));
+  // Empty lines amid the text are lines; at its end they are none, like a final line break.
+  EXPECT_EQ(LinesOf("a\n\nb\n\n"), (V{"a", "", "b"}));
+  EXPECT_EQ(LinesOf("a\r\n\r\n\r\n"), V{"a"});
+  EXPECT_EQ(LinesOf("\n\r\na"), (V{"", "", "a"}));
   EXPECT_EQ(LinesOf("a\r\rb"), (V{"a", "", "b"}));
   EXPECT_EQ(LinesOf("a\n\rb"), (V{"a", "", "b"}));
   EXPECT_EQ(LinesOf("\xEF\xBB\xBFTangra\n"), V{"Tangra"});
@@ -96,7 +99,11 @@ TEST(TTextLines, ReadsAPrefixAsTheFirstWholeLinesOfTheFile) {
       {"a\nbb", 3, {"a"}, true},
       {"a\r\nb", 2, {"a"}, true},  // a CR at the limit, its LF beyond, then a line
       {"a\r\n", 2, {"a"}, false},  // ... and nothing after the LF
-      {"a\r\n\r\n", 2, {"a"}, true},
+      {"a\r\n\r\n", 2, {"a"}, false},  // only empty lines after it: none
+      {"a\n\n\n", 3, {"a"}, false},
+      {"a\n\n\nb", 3, {"a", ""}, true},  // empty lines amid the text are kept
+      {"a\n\n\n" + std::string(200000, '\n'), 3, {"a"}, false},
+      {"a\n\n\n" + std::string(200000, '\n') + "b", 3, {"a", ""}, true},
       {"a\rb", 2, {"a"}, true},
       {"a\r", 1, {}, true},
       {"abc", 2, {}, true},  // a first line longer than the limit
@@ -150,7 +157,7 @@ TEST(TTextLines, NamesAFileTooLargeToHoldAndItsSize) {
 #endif
   test::TTempFolder Folder;
   const std::string Path = Folder.Write("huge.csv", "Tangra v3.7.0.5\n");
-  std::filesystem::resize_file(Path, 2ull << 30);  // sparse: no disk taken
+  std::filesystem::resize_file(Path, 900ull << 20);  // sparse: no disk taken
   const std::string Said = InLimitedAddressSpace(512ull << 20, [&]() -> std::string {
     try {
       TTextLines::ReadFile(Path);
@@ -162,7 +169,47 @@ TEST(TTextLines, NamesAFileTooLargeToHoldAndItsSize) {
     }
   });
   EXPECT_EQ(Said, "Cannot read the file \"" + Path +
-                      "\": its 2147483648 bytes are more than this computer can hold.");
+                      "\": its 943718400 bytes are more than this computer can hold.");
+}
+
+// The error a read of Path ends with, in a process of at most Bytes of address space.
+std::string ReadError(const std::string& Path, rlim_t Bytes) {
+  return InLimitedAddressSpace(Bytes, [&]() -> std::string {
+    try {
+      return "read " + std::to_string(TTextLines::ReadFile(Path).size()) + " lines";
+    } catch (const std::exception& Error) {
+      return Error.what();
+    }
+  });
+}
+
+TEST(TTextLines, KeepsMemoryToTheRowsOfAFilePaddedOrRefusesIt) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit leaves";
+#endif
+  test::TTempFolder Folder;
+  // 64 MiB of empty lines after the rows: the file's bytes, not a view per empty line.
+  std::string Padded = "Tangra\nFrameNo\n1,a\n2,b\n";
+  Padded.append(std::size_t{64} << 20, '\n');
+  const std::string PaddedPath = Folder.Write("padded.csv", Padded);
+  Padded.clear();
+  EXPECT_EQ(ReadError(PaddedPath, 400ull << 20), "read 4 lines");
+
+  // Far more empty lines amid the rows than any light curve holds, or a file far beyond any
+  // recording's size: refused, saying why.
+  std::string Amid = "Tangra\nFrameNo\n1,a\n";
+  Amid.append(TTextLines::kMaxEmptyLines + 1, '\n').append("2,b\n");
+  const std::string AmidPath = Folder.Write("amid.csv", Amid);
+  EXPECT_EQ(ReadError(AmidPath, 400ull << 20),
+            "Cannot read the file \"" + AmidPath +
+                "\": it holds more than 1000000 empty lines amid its rows, which no light curve "
+                "has.");
+  const std::string HugePath = Folder.Write("huge.csv", "Tangra v3.7.0.5\n");
+  std::filesystem::resize_file(HugePath, 2ull << 30);  // sparse: no disk taken
+  EXPECT_EQ(ReadError(HugePath, 400ull << 20),
+            "Cannot read the file \"" + HugePath +
+                "\": its 2147483648 bytes are far more than any light curve holds (at most 1024 "
+                "MiB are read).");
 }
 
 TEST(CutFields, KeepsEmptyFieldsAndTheOneAfterATrailingComma) {

@@ -419,9 +419,9 @@ TEST_F(CheckTimestampsTest, WritesNanWithoutAnyInterval) {
         std::string::npos);
     std::filesystem::remove(Path);
   }
-  // The empty line at the end is a data row of its own, whose time cannot be read.
-  EXPECT_NE(State.CtsReport.find("Total frames number: 3"), std::string::npos);
-  EXPECT_NE(State.CtsReport.find("Anomalie(s) number: 2"), std::string::npos);
+  // The empty line at the end is no data row, like a final line break.
+  EXPECT_NE(State.CtsReport.find("Total frames number: 2"), std::string::npos);
+  EXPECT_NE(State.CtsReport.find("Anomalie(s) number: 1"), std::string::npos);
 }
 
 TEST_F(CheckTimestampsTest, OverwritesTheSameResultsAndKeepsOthersBeside) {
