@@ -85,6 +85,8 @@ TCheckOutcome RunModule(TCheckKind Kind, TNocturoState& State, IPlatform& Platfo
     case TCheckKind::Timestamps:
       Outcome = CheckTimestamps(State, Platform, Modules.Cts);
       Result.Report = State.CtsReport;
+      if (!Modules.Cts.ExposureWarning.empty())
+        Result.Warnings.push_back(Modules.Cts.ExposureWarning);
       Take(Modules.Cts);
       break;
     case TCheckKind::AcquisitionDelay:

@@ -26,6 +26,7 @@ struct TCheckResult {
   std::string Report;                      // the report to show, when the outcome built one
   std::optional<std::string> ResultsFile;  // the results file this run wrote
   std::vector<TShownMessage> Messages;     // the boxes shown during the run, in order
+  std::vector<std::string> Warnings;       // said beside the report, which stays as it is
   std::optional<TCheckSummary> Summary;    // the run's figures, once it got to them
   std::optional<TCheckFigure> Figure;      // its chart series, when the module keeps them
 

@@ -57,6 +57,9 @@ void RunCheckOn(const TCliRequest& Request, TNocturoState& State, TCliPlatform& 
     Record.Exit = ExitStatusOf(Result);
     if (Result.ReportBuilt()) {
       Out << Result.Report << '\n';
+      // What the window says under the report: on standard error and in the record.
+      for (const std::string& Warning : Result.Warnings)
+        Platform.ShowMessageBox(Warning, std::string(kWarningCaption), TMessageIcon::Warning);
       Record.Summary = SummaryJson(Result.Summary);
       Record.Figure = std::move(Result.Figure);
     }

@@ -20,5 +20,7 @@ inline constexpr std::string_view kTooFewSignalsText =
     "The number of signals found in the CSV file is less than 3\nCheck the file.\n\nEND OF "
     "APPLICATION.";
 inline constexpr std::string_view kTooFewSignalsCaption = "File error";
+// The caption of a warning said beside a report (the runner's standard error and JSON record).
+inline constexpr std::string_view kWarningCaption = "Warning";
 
 }  // namespace nocturo

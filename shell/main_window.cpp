@@ -118,6 +118,10 @@ TfMain::TfMain(double ScreenDpi, QSize FreeArea, QWidget* Parent)
   ScaleForm(*this, DesignScale);
   for (QLabel* Label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) FitToText(*Label);
   Apertures = std::make_unique<TApertureChoice>(*Ui, DesignScale);
+  lblWarning = new QLabel(this);
+  lblWarning->setObjectName("lblWarning");
+  lblWarning->setStyleSheet("color: rgb(160, 0, 0);");
+  lblWarning->hide();
 
   RenewOpenDialog(QString());
 
@@ -298,6 +302,7 @@ void TfMain::RenewOpenDialog(const QString& Folder) {
 // Help.
 void TfMain::HideReport() {
   Ui->mmoResults->hide();
+  lblWarning->hide();
   for (QPushButton* Button : findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
     if (Button != Ui->btnConfirm && Button != Ui->btnNext && Button != Ui->btnHelp) Button->hide();
 }
@@ -374,6 +379,7 @@ void TfMain::NextSteps() {
   SetResultsText(QString::fromStdString(Result.Report));
   ShowResultsLayout();
   ShowResultsFileState(Result);
+  ShowWarnings(Result.Warnings);
   // The run the report shows, whose chart Show Chart opens; an earlier run's chart window stays
   // as it is.
   ChartCheck = &Check;
@@ -384,6 +390,25 @@ void TfMain::NextSteps() {
   const bool Occulted = Check.Kind == TCheckKind::OccultedSignal;
   DetectabilityState = Occulted ? std::optional<TNocturoState>(State) : std::nullopt;
   Ui->btnDetectability->setVisible(Occulted);
+}
+
+// The warnings of the run in the gap between the report and the buttons below it, cut to the
+// report's width (the whole text in the tooltip).
+void TfMain::ShowWarnings(const std::vector<std::string>& Warnings) {
+  QString Text;
+  for (const std::string& Warning : Warnings)
+    Text += (Text.isEmpty() ? "" : " ") + QString::fromStdString(Warning);
+  lblWarning->setVisible(!Text.isEmpty());
+  if (Text.isEmpty()) return;
+  const QRect Memo = Ui->mmoResults->geometry();
+  QFont Font = font();
+  Font.setPixelSize(Scaled(15));
+  lblWarning->setFont(Font);
+  lblWarning->setGeometry(Memo.x(), Memo.bottom() + 1, Memo.width(),
+                          Ui->btnExit->y() - Memo.bottom() - 1);
+  lblWarning->setToolTip(Text);
+  lblWarning->setText(lblWarning->fontMetrics().elidedText(Text, Qt::ElideRight, Memo.width()));
+  lblWarning->raise();
 }
 
 // Open Results File is off, saying why, when the run wrote no results file.

@@ -25,6 +25,8 @@ namespace Ui {
 class TfMain;
 }
 
+class QLabel;
+
 namespace nocturo {
 
 struct TCheckResult;
@@ -79,6 +81,7 @@ class TfMain : public QWidget {
   std::string ParameterText(const TCheckDescriptor& Check) const;
   void PrepareForRun(const TCheckDescriptor& Check);
   void ShowResultsFileState(const TCheckResult& Result);
+  void ShowWarnings(const std::vector<std::string>& Warnings);
   void ClearValue();
   void AskForNumber(const QString& Prompt);
   void AskForLedCount(const TCheckDescriptor& Check);
@@ -88,6 +91,8 @@ class TfMain : public QWidget {
   void ShowBox(std::string_view Text, std::string_view Caption, QMessageBox::Icon Icon);
 
   std::unique_ptr<Ui::TfMain> Ui;
+  // Under the report: what the run warns of beside it (a mistyped exposure).
+  QLabel* lblWarning = nullptr;
   QFileDialog* odgCsvFile = nullptr;
   double DesignScale = 1.0;
   // The apertures of a PyMovie file, picked under the parameter.

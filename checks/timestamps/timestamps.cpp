@@ -405,6 +405,21 @@ void WalkCtsSeries(const TNocturoState& State, TCtsRun& Run) {
   }
 }
 
+std::string ExposureWarning(double ExposureMs, const TArrayOfDouble& DeltaTimes) {
+  TArrayOfDouble Intervals;
+  Intervals.reserve(DeltaTimes.size());
+  for (const double Delta : DeltaTimes)
+    if (!std::isnan(Delta)) Intervals.push_back(Delta);
+  if (Intervals.empty()) return {};
+  const auto Middle = Intervals.begin() + static_cast<std::ptrdiff_t>(Intervals.size() / 2);
+  std::nth_element(Intervals.begin(), Middle, Intervals.end());
+  double Median = *Middle;
+  if (Intervals.size() % 2 == 0) Median = (Median + *std::max_element(Intervals.begin(), Middle)) / 2;
+  if (!(std::fabs(Median - ExposureMs) > std::fabs(ExposureMs) / 2)) return {};
+  return "The frame intervals are about " + FixedNumber(Median, 1) + " ms, far from the " +
+         FixedNumber(ExposureMs, 0) + " ms exposure typed: check the exposure.";
+}
+
 TCheckOutcome CheckTimestamps(TNocturoState& State, IPlatform& Platform) {
   TCtsModule Module;
   return CheckTimestamps(State, Platform, Module);
@@ -435,6 +450,7 @@ TCheckOutcome CheckTimestamps(TNocturoState& State, IPlatform& Platform, TCtsMod
   }
   TCtsSummary Summary;
   const TCtsStatistics Stats = ComputeStatistics(Run, Summary);
+  Module.ExposureWarning = ExposureWarning(static_cast<double>(State.ExposureMs), Run.CtsDeltaTimes);
   if (KeepSummary) {
     Summary.Computed = true;
     Summary.ExposureMs = State.ExposureMs;

@@ -53,12 +53,19 @@ struct TCtsTimedRow {
 
 // What the timestamp check keeps of its latest run, owned by the window or the runner.
 struct TCtsModule {
+  // Said beside the report when the intervals are far from the exposure typed; empty otherwise.
+  std::string ExposureWarning;
   TCtsSummary Summary;
   TCtsFigure Figure;
   bool KeepFigure = true;  // off for runs that draw no chart
   // Off: the run leaves Summary empty (not Computed) and skips the work only it needs.
   bool KeepSummary = true;
 };
+
+// A warning when the median of the intervals lies more than half the exposure away from it (a
+// mistyped exposure labels every frame), naming the median to one decimal; empty otherwise and
+// when there is no interval.
+std::string ExposureWarning(double ExposureMs, const TArrayOfDouble& DeltaTimes);
 
 // How an interval compares with the exposure.
 enum class TCtsLabel { None, Jitter, Dropped };

@@ -2,6 +2,7 @@
 // nocturo-cli gives for the same file, since both drive the same core.
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -190,8 +191,31 @@ class TCheckRunsTest : public QObject {
     const nocturo::test::TCliRun Cli =
         RunCli({"timestamps", "--exposure", "60", RealExport.toStdString()});
     QCOMPARE(Cli.Exit, 0);
+    QCOMPARE(Q(Cli.Err), QString());
+    QVERIFY(!Driver.Window().findChild<QLabel*>("lblWarning")->isVisible());
     QCOMPARE(Memo(Driver) + "\n", Q(Cli.Out));
     QCOMPARE(Q(ReadWholeFile(Results.toStdString())), Q(Written));
+  }
+
+  // A mistyped exposure: the report stays the runner's, the warning stands under it, wholly on
+  // the window between the report and the buttons, and goes with the next confirm.
+  void exposureFarFromTheIntervalsIsWarnedUnderTheReport() {
+    TWindowDriver Driver;
+    Driver.Confirm(1, RealExport);
+    Driver.TypeValue("400");
+    QVERIFY(Driver.Click("btnNext"));
+    SKIP_IF_CHECK_MISSING(Driver);
+    QVERIFY(Driver.Boxes().empty());
+    const nocturo::test::TCliRun Cli =
+        RunCli({"timestamps", "--exposure", "400", RealExport.toStdString()});
+    QCOMPARE(Memo(Driver) + "\n", Q(Cli.Out));
+    QVERIFY(Cli.Err.starts_with("Warning\nThe frame intervals are about "));
+    auto* Warning = Driver.Window().findChild<QLabel*>("lblWarning");
+    QVERIFY(Warning && Warning->isVisible());
+    QCOMPARE(Warning->toolTip() + "\n", Q(Cli.Err.substr(Cli.Err.find('\n') + 1)));
+    QCOMPARE(Warning->text(), Warning->toolTip());  // it fits
+    QVERIFY(Warning->geometry().top() > Driver.Control("mmoResults")->geometry().bottom());
+    QVERIFY(Warning->geometry().bottom() < Driver.Control("btnExit")->geometry().top());
   }
 
   void acquisitionDelayOnAGeneratedRecording_data() {

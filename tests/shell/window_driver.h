@@ -17,7 +17,7 @@ inline const QStringList kControlNames = {
     "btnNext",      "mmoResults",         "btnExit",        "btnHelp",
     "cbxNbLED",     "btnOpenResultsFile", "btnShowChart",   "btnDetectability",
     "lblAperture1", "cbxAperture1",       "lblAperture2",   "cbxAperture2",
-    "lblAperture3", "cbxAperture3"};
+    "lblAperture3", "cbxAperture3",       "lblWarning"};
 
 // The window as a user meets it: shown, clicked and typed into, with its dialogs answered
 // through TDialogs.

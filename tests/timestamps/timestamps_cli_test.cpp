@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <sstream>
+
+#include "checks/timestamps/timestamps.h"
+#include "common/number_forms.h"
 
 #include "tests/support/cli_run.h"
 #include "tests/support/test_support.h"
@@ -64,6 +68,57 @@ TEST(TimestampsCli, PrintsTheReportAndWritesTheResults) {
                            "1,[20:00:00.000],72000.0000", "2,[20:00:00.040],72000.0400,40.0,0.0,",
                            "3,[20:00:00.100],72000.1000,60.0,-20.0,Jitter",
                            "4,[20:00:00.140],72000.1400,40.0,0.0,"}));
+}
+
+TEST(TimestampsCli, WarnsOfAnExposureFarFromTheIntervalsBesideAnUnchangedReport) {
+  // 142.8 ms frames checked with 40 ms typed: every interval "Dropped", and a warning says why.
+  const std::string Rows =
+      "1,[20:00:00.000],1,1\n2,[20:00:00.143],1,1\n3,[20:00:00.286],1,1\n"
+      "4,[20:00:00.428],1,1\n5,[20:00:00.571],1,1\n6,[20:00:00.714],1,1\n";
+  TTempFolder Folder;
+  const std::string Input = Folder.Write("slow.csv", std::string(kCtsHeader) + Rows);
+  const std::string Warning =
+      "The frame intervals are about 143.0 ms, far from the 40 ms exposure typed: check the "
+      "exposure.";
+  const TCliRun Run = RunCli({"timestamps", "--exposure", "40", Input});
+  EXPECT_EQ(Run.Exit, kExitOk);
+  EXPECT_EQ(Run.Err, "Warning\n" + Warning + "\n");
+  EXPECT_EQ(Run.Out.find("Warning"), std::string::npos);
+  const TCliRun Json = RunCli({"timestamps", "--exposure", "40", "--json", Input});
+  EXPECT_NE(Json.Out.find(R"("messages":[{"caption":"Warning","text":")" + Warning + "\"}]"),
+            std::string::npos)
+      << Json.Out;
+  // An exposure near the intervals: nothing said.
+  EXPECT_EQ(RunCli({"timestamps", "--exposure", "150", Input}).Err, "");
+}
+
+TEST(TimestampsExposureWarning, NamesTheMedianIntervalOnlyWhenFarFromTheExposure) {
+  constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    double Exposure;
+    TArrayOfDouble Deltas;
+    const char* About;  // the median named, or none
+  } Cases[] = {
+      {40, {40, 40, 40, 80}, nullptr},
+      {40, {142.8, 142.8, 142.9, 40}, "142.8"},
+      {40, {60.1}, "60.1"},
+      {40, {60}, nullptr},  // exactly half the exposure away
+      {40, {19.9, 19.9}, "19.9"},
+      {40, {10, 20, 30, 40}, nullptr},  // median 25: the mean of the two middle intervals
+      {40, {}, nullptr},
+      {40, {kNan, kNan}, nullptr},
+      {0, {40}, "40.0"},
+  };
+  for (const auto& Case : Cases) {
+    const std::string Said = ExposureWarning(Case.Exposure, Case.Deltas);
+    if (!Case.About) {
+      EXPECT_EQ(Said, "") << ::testing::PrintToString(Case.Deltas);
+    } else {
+      EXPECT_EQ(Said, "The frame intervals are about " + std::string(Case.About) +
+                          " ms, far from the " + FixedNumber(Case.Exposure, 0) +
+                          " ms exposure typed: check the exposure.");
+    }
+  }
 }
 
 TEST(TimestampsCli, ExitsThreeWhenTheResultsCannotBeWritten) {
