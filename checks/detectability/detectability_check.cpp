@@ -44,7 +44,8 @@ std::string BaselineText(const TDetOutcome& Outcome, const std::vector<double>& 
 
 double FrameSecondsOf(const TDetRequest& Request, const TCosKeptRows& Kept) {
   if (Request.FrameTimeMs) return *Request.FrameTimeMs / 1000;
-  if (const auto Seconds = MedianFrameSeconds(Kept.Times, Kept.Frames)) return *Seconds;
+  if (const auto Seconds = MedianFrameSeconds(Kept.Times, Kept.Frames, Kept.FramesPerRow))
+    return *Seconds;
   throw TNocturoError(
       "The file has no two readable timestamps to measure the frame time from: give the frame "
       "time in milliseconds (--frame-time MS).");
@@ -57,13 +58,14 @@ std::string DetResultsFileName(std::string_view CsvPath, std::string_view Versio
 }
 
 std::optional<double> MedianFrameSeconds(const std::vector<double>& Times,
-                                         const std::vector<double>& Frames) {
+                                         const std::vector<double>& Frames, double FramesPerRow) {
   // Intervals in whole nanoseconds: the times are decimals of at most nine places, so a 40 ms
   // cadence gives 40,000,000 exactly, whatever the doubles' rounding of the times of day.
   std::vector<double> PerFrame;
   constexpr double kDay = 86400;
   for (std::size_t I = 1; I < Times.size() && I < Frames.size(); ++I) {
-    const double Steps = Frames[I] - Frames[I - 1];
+    // Rows, not frame numbers: the simulation runs one sample per row.
+    const double Steps = (Frames[I] - Frames[I - 1]) / FramesPerRow;
     if (!std::isfinite(Times[I]) || !std::isfinite(Times[I - 1]) || !(Steps > 0)) continue;
     double Interval = Times[I] - Times[I - 1];
     if (Interval < -kDay / 2) Interval += kDay;  // past midnight
@@ -114,6 +116,7 @@ TCheckOutcome CheckDetectability(TNocturoState& State, IPlatform& Platform, TDet
   Inputs.FileName = FileNameOf(State.CsvFileName);
   Inputs.RowsLeftOut = Cos.CosAnomalyCount;
   Inputs.FrameTimeGiven = Request.FrameTimeMs.has_value();
+  Inputs.FieldRows = Kept.FramesPerRow != 1;
   Inputs.BaselineFrames = BaselineText(Outcome, Kept.Frames);
   Inputs.ResultsFile = ResultsPath;
   Inputs.Saved = !Failure;

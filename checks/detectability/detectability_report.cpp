@@ -94,6 +94,7 @@ std::string DetectabilityReport(const TDetOutcome& Outcome, const TDetReportInpu
           : Inputs.BaselineFrames;
   Report
       .Line({"Frame time         : ", FixedNumber(Outcome.FrameTimeMs, 3), " ms",
+             Inputs.FieldRows ? " per field (each row is a field)" : "",
              Inputs.FrameTimeGiven ? " (given)" : ""})
       .Line({"Baseline frames    : ", Baseline, " (",
              Decimal(Outcome.BaselineLast - Outcome.BaselineFirst + 1), " frames)"})

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -31,6 +32,23 @@ std::string LightCurve(int Rows, int Bad = -1) {
         6000 + static_cast<int>(300 * std::sin(Row * 2.1) + 200 * std::cos(Row * 0.7));
     Text += std::to_string(Row + 7) + "," + test::TangraTime(Ms % 86400000) + "," +
             (Row == Bad ? "x" : std::to_string(Signal)) + ",1000\n";
+  }
+  return Text;
+}
+
+// The samples of LightCurve as a PyMovie file, 20 ms apart: numbered as fields (n.00, n.50) or
+// as frames. One row is one sample either way.
+std::string PyMovieSamples(int Rows, bool Fields) {
+  std::string Text = "# PyMovie format\n#\nFrameNum,timeInfo,signal-target\n";
+  for (int Row = 0; Row < Rows; ++Row) {
+    const int Signal =
+        5000 + static_cast<int>(300 * std::sin(Row * 2.1) + 200 * std::cos(Row * 0.7));
+    const std::string Frame = Fields ? std::to_string(100 + Row / 2) + (Row % 2 ? ".50" : ".00")
+                                     : std::to_string(100 + Row) + ".00";
+    const int Ms = 20 * Row;
+    char Time[32];
+    std::snprintf(Time, sizeof Time, "[21:14:%02d.%03d0]", Ms / 1000, Ms % 1000);
+    Text += Frame + "," + Time + "," + std::to_string(Signal) + ".00\n";
   }
   return Text;
 }
@@ -67,6 +85,26 @@ TEST_F(DetectabilityCli, ReportsWritesItsResultsAndReadsTheFrameTimeExactly) {
   const std::string Csv = ReadWholeFile(Results("a"));
   EXPECT_TRUE(Csv.starts_with("Duration (s),Frames,")) << Csv;
   EXPECT_NE(Run.Out.find(Results("a").string()), std::string::npos);
+}
+
+// A field-mode file simulates one sample per row: its frame time is the time of a field, and its
+// answers are those of the same samples numbered as frames.
+TEST_F(DetectabilityCli, TakesTheTimeOfARowInAFieldModeFile) {
+  Folder.Write("fields.csv", PyMovieSamples(400, true));
+  Folder.Write("frames.csv", PyMovieSamples(400, false));
+  const auto Fields = RunCli(Args({"--json", "fields.csv"}));
+  const auto Frames = RunCli(Args({"--json", "frames.csv"}));
+  ASSERT_EQ(Fields.Exit, 0) << Fields.Err;
+  ASSERT_EQ(Frames.Exit, 0) << Frames.Err;
+  const json FieldSummary = json::parse(Fields.Out)["summary"];
+  EXPECT_EQ(FieldSummary["frame_time_ms"], 20.0);
+  EXPECT_EQ(FieldSummary, json::parse(Frames.Out)["summary"]);
+
+  const auto Report = RunCli(Args({"fields.csv"}));
+  EXPECT_NE(Report.Out.find("Frame time         : 20.000 ms per field (each row is a field)\n"),
+            std::string::npos)
+      << Report.Out;
+  EXPECT_NE(Report.Out.find("Predicted duration : 0.200 s (10.00 frames)\n"), std::string::npos);
 }
 
 TEST_F(DetectabilityCli, JsonFollowsTheSchemaAndJobsChangeNoByte) {
@@ -144,6 +182,8 @@ TEST(MedianFrameSeconds, ReadsTheCadenceOverGapsMidnightAndUnreadableTimes) {
   };
   for (const TCase& Case : Cases)
     EXPECT_EQ(MedianFrameSeconds(Case.Times, Case.Frames), Case.Seconds);
+  // Fields, half a frame number apart: the time of a row; a field left out counts as one row.
+  EXPECT_EQ(MedianFrameSeconds({0, 0.02, 0.06, 0.08}, {10, 10.5, 11.5, 12}, 0.5), 0.02);
 }
 
 }  // namespace
