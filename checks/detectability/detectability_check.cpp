@@ -36,6 +36,20 @@ void PickBaseline(const TDetRequest& Request, const std::vector<double>& Frames,
   Options.BaselineLast = LastIndex;
 }
 
+// A value the noise model cannot take ("nan" and "inf" are numbers to the parsers), named by the
+// file's frame number rather than by its place in the light curve.
+void RefuseNonFiniteBaseline(const TArrayOfDouble& LightCurve, const std::vector<double>& Frames,
+                             const TDetOptions& Options) {
+  const std::size_t End = std::min(
+      {Options.BaselineLast ? *Options.BaselineLast + 1 : LightCurve.size(), LightCurve.size(),
+       Frames.size()});
+  for (std::size_t I = Options.BaselineFirst.value_or(0); I < End; ++I)
+    if (!std::isfinite(LightCurve[I]))
+      throw TNocturoError("The baseline holds the value " + GeneralNumber(LightCurve[I]) +
+                          " at frame " + GeneralNumber(Frames[I]) +
+                          ". Leave that frame out of the baseline or repair the light curve.");
+}
+
 std::string BaselineText(const TDetOutcome& Outcome, const std::vector<double>& Frames) {
   if (Outcome.BaselineLast >= Frames.size()) return {};
   return GeneralNumber(Frames[Outcome.BaselineFirst]) + " to " +
@@ -103,6 +117,7 @@ TCheckOutcome CheckDetectability(TNocturoState& State, IPlatform& Platform, TDet
   Options.Seed = Request.Seed;
   Options.Threads = Module.Threads;
   PickBaseline(Request, Kept.Frames, Options);
+  RefuseNonFiniteBaseline(LightCurve, Kept.Frames, Options);
   const double FrameSeconds = FrameSecondsOf(Request, Kept);
 
   TDetOutcome Outcome = RunDetectability(LightCurve, FrameSeconds, Options, Module.Control);

@@ -23,15 +23,15 @@ using test::RunCli;
 
 // Rows frames 40 ms apart from 23:59:50 (so the times cross midnight), of a star of about 5000
 // ADU over a background of 1000 with a deterministic ripple as noise; row Bad, when set, has a
-// signal that is not a number.
-std::string LightCurve(int Rows, int Bad = -1) {
+// signal BadText, by default no number.
+std::string LightCurve(int Rows, int Bad = -1, const std::string& BadText = "x") {
   std::string Text(test::kOneObjectHeader);
   std::int64_t Ms = 86390000;
   for (int Row = 0; Row < Rows; ++Row, Ms += 40) {
     const int Signal =
         6000 + static_cast<int>(300 * std::sin(Row * 2.1) + 200 * std::cos(Row * 0.7));
     Text += std::to_string(Row + 7) + "," + test::TangraTime(Ms % 86400000) + "," +
-            (Row == Bad ? "x" : std::to_string(Signal)) + ",1000\n";
+            (Row == Bad ? BadText : std::to_string(Signal)) + ",1000\n";
   }
   return Text;
 }
@@ -59,6 +59,9 @@ class DetectabilityCli : public ::testing::Test {
     Folder.Write("a.csv", LightCurve(400, 17));
     Folder.Write("b.csv", LightCurve(300));
     Folder.Write("short.csv", LightCurve(12));
+    // Numbers to the parsers, which the noise model cannot take: frame 67.
+    Folder.Write("nan.csv", LightCurve(300, 60, "nan"));
+    Folder.Write("inf.csv", LightCurve(300, 60, "-inf"));
   }
   std::vector<std::string> Args(std::vector<std::string> More) const {
     std::vector<std::string> All = {"detectability", "--mag-drop", "0.3", "--duration",
@@ -152,6 +155,9 @@ TEST_F(DetectabilityCli, RefusesWhatItCannotRunAndWritesNothing) {
       {Args({"--baseline", "5000-6000", "b.csv"}), 1, "holds none"},
       {Args({"short.csv"}), 1, "at least"},
       {Args({"--trials", "100", "b.csv"}), 1, "too few"},
+      {Args({"nan.csv"}), 1,
+       "The baseline holds the value Nan at frame 67. Leave that frame out of the baseline"},
+      {Args({"--baseline", "60-80", "inf.csv"}), 1, "the value -Inf at frame 67."},
   };
   for (const TCase& Case : Cases) {
     const auto Run = RunCli(Case.Arguments);
@@ -159,7 +165,10 @@ TEST_F(DetectabilityCli, RefusesWhatItCannotRunAndWritesNothing) {
     EXPECT_NE(Run.Err.find(Case.Says), std::string::npos) << Run.Err;
     EXPECT_FALSE(fs::exists(Results("b")));
     EXPECT_FALSE(fs::exists(Results("short")));
+    EXPECT_FALSE(fs::exists(Results("nan")));
   }
+  // A baseline without that frame runs.
+  EXPECT_EQ(RunCli(Args({"--baseline", "68-306", "nan.csv"})).Exit, 0);
 }
 
 TEST(MedianFrameSeconds, ReadsTheCadenceOverGapsMidnightAndUnreadableTimes) {
