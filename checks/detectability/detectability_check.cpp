@@ -40,9 +40,9 @@ void PickBaseline(const TDetRequest& Request, const std::vector<double>& Frames,
 // file's frame number rather than by its place in the light curve.
 void RefuseNonFiniteBaseline(const TArrayOfDouble& LightCurve, const std::vector<double>& Frames,
                              const TDetOptions& Options) {
-  const std::size_t End = std::min(
-      {Options.BaselineLast ? *Options.BaselineLast + 1 : LightCurve.size(), LightCurve.size(),
-       Frames.size()});
+  const std::size_t End =
+      std::min({Options.BaselineLast ? *Options.BaselineLast + 1 : LightCurve.size(),
+                LightCurve.size(), Frames.size()});
   for (std::size_t I = Options.BaselineFirst.value_or(0); I < End; ++I)
     if (!std::isfinite(LightCurve[I]))
       throw TNocturoError("The baseline holds the value " + GeneralNumber(LightCurve[I]) +
