@@ -81,10 +81,8 @@ void DeclareCheck(CLI::App& Top, const TCheckDescriptor& Check, TCommand& Comman
   Command.Summary = AddValueOption(App, "--summary", "CSV");
   Command.Chart = AddValueOption(App, "--chart", "PATH");
   Command.ChartSize = AddValueOption(App, "--chart-size", "WIDTHxHEIGHT");
-  if (Check.Kind == TCheckKind::Detectability)
-    DeclareDetectability(App, Command);
-  else
-    Command.Objects = AddValueOption(App, "--objects", "NAME[,NAME,NAME]");
+  if (Check.Kind == TCheckKind::Detectability) DeclareDetectability(App, Command);
+  Command.Objects = AddValueOption(App, "--objects", "NAME[,NAME,NAME]");
   Command.Files = AddFiles(App, "FILE")->required();
   // CLI11 ends a subcommand at "--" once its positionals have all they need; a second one that
   // FILE always fills first keeps "--" meaning "every later argument is a FILE" after a FILE too.
@@ -234,8 +232,11 @@ void RefuseOutputsOverRunFiles(const TCliRequest& Request) {
 // As many names as the check reads apertures: the target's, or one per LED.
 void CheckObjectCount(const TCliRequest& Request) {
   const std::size_t Names = Request.Objects.size();
-  if (Request.Check->Kind == TCheckKind::OccultedSignal && Names != 1)
-    throw TUsageError("--objects takes one name for occulted-signal: the target's aperture");
+  const bool Target = Request.Check->Kind == TCheckKind::OccultedSignal ||
+                      Request.Check->Kind == TCheckKind::Detectability;
+  if (Target && Names != 1)
+    throw TUsageError("--objects takes one name for " + std::string(Request.Check->Command) +
+                      ": the target's aperture");
   if (Request.Check->Kind == TCheckKind::AcquisitionDelay &&
       Names != (Request.Parameter == "3" ? 3U : 1U))
     throw TUsageError("--objects takes one name per LED for acquisition-delay: " +
@@ -344,9 +345,10 @@ std::string CliUsage() {
          "                    the chart's size in pixels (default 1600x900)\n"
          "  --objects NAME[,NAME,NAME]\n"
          "                    the PyMovie apertures to read, by name: the target's for\n"
-         "                    occulted-signal, one per LED for acquisition-delay (default:\n"
-         "                    the apertures in the order of their signal- columns, as\n"
-         "                    Tangra's objects 1 to 3); the report names the apertures used\n"
+         "                    occulted-signal and detectability, one per LED for\n"
+         "                    acquisition-delay (default: the apertures in the order of their\n"
+         "                    signal- columns, as Tangra's objects 1 to 3); the report names\n"
+         "                    the apertures used\n"
          "  --                every later argument is a FILE\n"
          "\n"
          "detectability: could an event of the predicted duration and magnitude drop have\n"

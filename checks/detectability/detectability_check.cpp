@@ -123,16 +123,18 @@ TCheckOutcome CheckDetectability(TNocturoState& State, IPlatform& Platform, TDet
   TDetOutcome Outcome = RunDetectability(LightCurve, FrameSeconds, Options, Module.Control);
 
   const std::string ResultsPath = DetResultsFileName(State.CsvFileName, Platform.VersionText());
-  const auto Failure = WriteFileAtomically(ResultsPath, DetectabilityResultsCsv(Outcome));
-  if (Failure)
-    Platform.ShowMessageBox("Cannot write the file \"" + ResultsPath + "\": " + *Failure,
-                            std::string(kResultsCaption), TMessageIcon::Error);
   TDetReportInputs Inputs;
   Inputs.FileName = FileNameOf(State.CsvFileName);
+  if (State.Source.IsPyMovie())
+    Inputs.Aperture = State.Source.Apertures.at(State.Source.ApertureOf(0)).Name;
   Inputs.RowsLeftOut = Cos.CosAnomalyCount;
   Inputs.FrameTimeGiven = Request.FrameTimeMs.has_value();
   Inputs.FieldRows = Kept.FramesPerRow != 1;
   Inputs.BaselineFrames = BaselineText(Outcome, Kept.Frames);
+  const auto Failure = WriteFileAtomically(ResultsPath, DetectabilityResultsCsv(Outcome, Inputs));
+  if (Failure)
+    Platform.ShowMessageBox("Cannot write the file \"" + ResultsPath + "\": " + *Failure,
+                            std::string(kResultsCaption), TMessageIcon::Error);
   Inputs.ResultsFile = ResultsPath;
   Inputs.Saved = !Failure;
   Module.DetReport = DetectabilityReport(Outcome, Inputs);

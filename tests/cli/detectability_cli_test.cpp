@@ -38,8 +38,10 @@ std::string LightCurve(int Rows, int Bad = -1, const std::string& BadText = "x")
 
 // The samples of LightCurve as a PyMovie file, 20 ms apart: numbered as fields (n.00, n.50) or
 // as frames. One row is one sample either way.
-std::string PyMovieSamples(int Rows, bool Fields) {
-  std::string Text = "# PyMovie format\n#\nFrameNum,timeInfo,signal-target\n";
+// With Led, an LED's aperture comes first, flashing from 100 to 4000 ADU.
+std::string PyMovieSamples(int Rows, bool Fields, bool Led = false) {
+  std::string Text = std::string("# PyMovie format\n#\nFrameNum,timeInfo,") +
+                     (Led ? "signal-led1," : "") + "signal-target\n";
   for (int Row = 0; Row < Rows; ++Row) {
     const int Signal =
         5000 + static_cast<int>(300 * std::sin(Row * 2.1) + 200 * std::cos(Row * 0.7));
@@ -48,7 +50,8 @@ std::string PyMovieSamples(int Rows, bool Fields) {
     const int Ms = 20 * Row;
     char Time[32];
     std::snprintf(Time, sizeof Time, "[21:14:%02d.%03d0]", Ms / 1000, Ms % 1000);
-    Text += Frame + "," + Time + "," + std::to_string(Signal) + ".00\n";
+    Text += Frame + "," + Time + "," + (Led ? (Row % 25 < 3 ? "4000.00," : "100.00,") : "") +
+            std::to_string(Signal) + ".00\n";
   }
   return Text;
 }
@@ -87,6 +90,8 @@ TEST_F(DetectabilityCli, ReportsWritesItsResultsAndReadsTheFrameTimeExactly) {
     EXPECT_NE(Run.Out.find(Line), std::string::npos) << Line << Run.Out;
   const std::string Csv = ReadWholeFile(Results("a"));
   EXPECT_TRUE(Csv.starts_with("Duration (s),Frames,")) << Csv;
+  EXPECT_NE(Csv.find("\r\nTarget object,1\r\n"), std::string::npos) << Csv;
+  EXPECT_NE(Csv.find("\r\nBaseline frames,7 to 406\r\n"), std::string::npos) << Csv;
   EXPECT_NE(Run.Out.find(Results("a").string()), std::string::npos);
 }
 
@@ -108,6 +113,43 @@ TEST_F(DetectabilityCli, TakesTheTimeOfARowInAFieldModeFile) {
             std::string::npos)
       << Report.Out;
   EXPECT_NE(Report.Out.find("Predicted duration : 0.200 s (10.00 frames)\n"), std::string::npos);
+}
+
+// The target's aperture by name, as for Check Occulted Signal; every report of a PyMovie file and
+// every results file names the aperture read, and the results file holds the run's settings.
+TEST_F(DetectabilityCli, ReadsTheApertureNamedAndNamesItWithTheSettings) {
+  Folder.Write("two.csv", PyMovieSamples(400, false, true));
+  Folder.Write("target.csv", PyMovieSamples(400, false));
+  const struct {
+    std::vector<std::string> More;
+    std::string Aperture;
+  } Cases[] = {
+      {{"--objects", "target", "two.csv"}, "target"},
+      {{"--objects=target", "target.csv"}, "target"},
+      {{"two.csv"}, "led1"},  // none named: the first aperture
+  };
+  const std::string Target = RunCli(Args({"--json", "target.csv"})).Out;
+  for (const auto& Case : Cases) {
+    const auto Run = RunCli(Args(Case.More));
+    ASSERT_EQ(Run.Exit, 0) << Run.Err;
+    EXPECT_TRUE(Run.Out.starts_with("Target aperture    : " + Case.Aperture +
+                                    "\nDETECTABILITY BY EVENT DURATION\n"))
+        << Run.Out;
+    const std::string Name = Case.More.back().substr(0, Case.More.back().size() - 4);
+    EXPECT_NE(ReadWholeFile(Results(Name))
+                  .find("\r\nTarget aperture," + Case.Aperture +
+                        "\r\nMagnitude drop,0.3\r\nPredicted duration (s),0.2\r\n"
+                        "Baseline frames,100 to 499\r\nFalse-alarm rate,0.003\r\nTrials,2000\r\n"
+                        "Seed," +
+                        std::to_string(kDetDefaultSeed) + "\r\nFrame time (ms),20\r\n"),
+              std::string::npos)
+        << ReadWholeFile(Results(Name));
+    // The figures are those of the aperture named.
+    std::vector<std::string> Json = Case.More;
+    Json.insert(Json.begin(), "--json");
+    const json Summary = json::parse(RunCli(Args(Json)).Out)["summary"];
+    EXPECT_EQ(Summary == json::parse(Target)["summary"], Case.Aperture == "target");
+  }
 }
 
 TEST_F(DetectabilityCli, JsonFollowsTheSchemaAndJobsChangeNoByte) {
@@ -155,6 +197,9 @@ TEST_F(DetectabilityCli, RefusesWhatItCannotRunAndWritesNothing) {
       {Args({"--baseline", "5000-6000", "b.csv"}), 1, "holds none"},
       {Args({"short.csv"}), 1, "at least"},
       {Args({"--trials", "100", "b.csv"}), 1, "too few"},
+      {Args({"--objects", "a,b", "b.csv"}), 2,
+       "--objects takes one name for detectability: the target's aperture"},
+      {Args({"--objects", "target", "b.csv"}), 1, "This file is a Tangra export"},
       {Args({"nan.csv"}), 1,
        "The baseline holds the value Nan at frame 67. Leave that frame out of the baseline"},
       {Args({"--baseline", "60-80", "inf.csv"}), 1, "the value -Inf at frame 67."},
