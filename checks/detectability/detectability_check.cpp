@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "checks/detectability/detectability_report.h"
+#include "checks/detectability/noise_model.h"
 #include "checks/occulted_signal/occulted_signal.h"
 #include "common/file_replace.h"
 #include "common/number_forms.h"
@@ -56,13 +57,38 @@ std::string BaselineText(const TDetOutcome& Outcome, const std::vector<double>& 
          GeneralNumber(Frames[Outcome.BaselineLast]);
 }
 
+constexpr std::string_view kGiveFrameTime =
+    "give the frame time in milliseconds (--frame-time MS).";
+
 double FrameSecondsOf(const TDetRequest& Request, const TCosKeptRows& Kept) {
   if (Request.FrameTimeMs) return *Request.FrameTimeMs / 1000;
-  if (const auto Seconds = MedianFrameSeconds(Kept.Times, Kept.Frames, Kept.FramesPerRow))
-    return *Seconds;
+  const auto Seconds = MedianFrameSeconds(Kept.Times, Kept.Frames, Kept.FramesPerRow);
+  if (!Seconds)
+    throw TNocturoError("The file has no two readable timestamps to measure the frame time from: " +
+                        std::string(kGiveFrameTime));
+  if (!(*Seconds > 0))
+    throw TNocturoError("The timestamps give a frame time of " + GeneralNumber(*Seconds * 1000) +
+                        " ms (the median interval between rows; repeated timestamps give 0): " +
+                        std::string(kGiveFrameTime));
+  return *Seconds;
+}
+
+// Too few values to model the noise, told from the file's rows before a frame time is looked for:
+// a file whose target values are all empty or text has no timestamps to speak of either.
+void RefuseTooFewValues(const TArrayOfDouble& LightCurve, const TCosModule& Cos,
+                        std::string_view Target) {
+  const std::size_t Kept = LightCurve.size();
+  if (Kept >= kDetMinBaselineFrames) return;
+  const std::string Needed =
+      "at least " + std::to_string(kDetMinBaselineFrames) + " are needed to model its noise.";
+  if (Cos.CosAnomalyCount == 0)
+    throw TNocturoError("The light curve has " + std::to_string(Kept) + " frame(s): " + Needed);
   throw TNocturoError(
-      "The file has no two readable timestamps to measure the frame time from: give the frame "
-      "time in milliseconds (--frame-time MS).");
+      std::string(Kept == 0 ? "None" : "Only " + std::to_string(Kept)) + " of the file's " +
+      std::to_string(Cos.CosTotalFrames) + " data rows " + (Kept <= 1 ? "has" : "have") +
+      " a signal and background of " + std::string(Target) + " that are numbers; the other " +
+      std::to_string(Cos.CosAnomalyCount) +
+      " are empty or hold text (the anomalies of Check Occulted Signal): " + Needed);
 }
 
 }  // namespace
@@ -116,6 +142,12 @@ TCheckOutcome CheckDetectability(TNocturoState& State, IPlatform& Platform, TDet
   Options.Trials = Request.Trials;
   Options.Seed = Request.Seed;
   Options.Threads = Module.Threads;
+  // The PyMovie aperture read; none for a Tangra export's object 1.
+  const std::string Aperture = State.Source.IsPyMovie()
+                                   ? State.Source.Apertures.at(State.Source.ApertureOf(0)).Name
+                                   : std::string();
+  RefuseTooFewValues(LightCurve, Cos,
+                     Aperture.empty() ? "object 1" : "the aperture \"" + Aperture + "\"");
   PickBaseline(Request, Kept.Frames, Options);
   RefuseNonFiniteBaseline(LightCurve, Kept.Frames, Options);
   const double FrameSeconds = FrameSecondsOf(Request, Kept);
@@ -125,8 +157,7 @@ TCheckOutcome CheckDetectability(TNocturoState& State, IPlatform& Platform, TDet
   const std::string ResultsPath = DetResultsFileName(State.CsvFileName, Platform.VersionText());
   TDetReportInputs Inputs;
   Inputs.FileName = FileNameOf(State.CsvFileName);
-  if (State.Source.IsPyMovie())
-    Inputs.Aperture = State.Source.Apertures.at(State.Source.ApertureOf(0)).Name;
+  Inputs.Aperture = Aperture;
   Inputs.RowsLeftOut = Cos.CosAnomalyCount;
   Inputs.FrameTimeGiven = Request.FrameTimeMs.has_value();
   Inputs.FieldRows = Kept.FramesPerRow != 1;

@@ -39,7 +39,7 @@ std::vector<double> SecondsList(std::string_view Text) {
   constexpr std::string_view kSetting = "--durations";
   constexpr std::string_view kExpected =
       "durations in seconds separated by ',' (e.g. 0.04,0.12,0.2), each a positive decimal "
-      "number with '.', at most 63";
+      "number with '.', at most 63 durations";
   std::vector<double> Values;
   for (;;) {
     const std::size_t Comma = Text.find(',');

@@ -65,6 +65,15 @@ class DetectabilityCli : public ::testing::Test {
     // Numbers to the parsers, which the noise model cannot take: frame 67.
     Folder.Write("nan.csv", LightCurve(300, 60, "nan"));
     Folder.Write("inf.csv", LightCurve(300, 60, "-inf"));
+    // Every target value empty; every timestamp the same.
+    std::string Empty = test::kOneObjectHeader, Same = test::kOneObjectHeader;
+    for (int Row = 0; Row < 300; ++Row) {
+      Empty += std::to_string(Row + 7) + ",[08:48:48.666],,\n";
+      Same += std::to_string(Row + 7) + ",[08:48:48.666]," + std::to_string(5000 + Row % 7 * 50) +
+              ",1000\n";
+    }
+    Folder.Write("empty.csv", Empty);
+    Folder.Write("same.csv", Same);
   }
   std::vector<std::string> Args(std::vector<std::string> More) const {
     std::vector<std::string> All = {"detectability", "--mag-drop", "0.3", "--duration",
@@ -176,6 +185,8 @@ TEST_F(DetectabilityCli, JsonFollowsTheSchemaAndJobsChangeNoByte) {
 }
 
 TEST_F(DetectabilityCli, RefusesWhatItCannotRunAndWritesNothing) {
+  std::string SixtyFourDurations = "0.04";
+  for (int I = 1; I < 64; ++I) SixtyFourDurations += ",0.04";
   struct TCase {
     std::vector<std::string> Arguments;
     int Exit;
@@ -203,6 +214,13 @@ TEST_F(DetectabilityCli, RefusesWhatItCannotRunAndWritesNothing) {
       {Args({"nan.csv"}), 1,
        "The baseline holds the value Nan at frame 67. Leave that frame out of the baseline"},
       {Args({"--baseline", "60-80", "inf.csv"}), 1, "the value -Inf at frame 67."},
+      {Args({"empty.csv"}), 1,
+       "None of the file's 300 data rows has a signal and background of object 1 that are "
+       "numbers; the other 300 are empty or hold text"},
+      {Args({"same.csv"}), 1,
+       "The timestamps give a frame time of 0 ms (the median interval between rows; repeated "
+       "timestamps give 0): give the frame time in milliseconds (--frame-time MS)."},
+      {Args({"--durations", SixtyFourDurations, "b.csv"}), 2, ", at most 63 durations\n"},
   };
   for (const TCase& Case : Cases) {
     const auto Run = RunCli(Case.Arguments);
