@@ -360,11 +360,15 @@ std::string CliUsage() {
          "                    the frame numbers whose noise is measured (default: all)\n"
          "  --false-alarm RATE  the share of noise-only observations above the threshold\n"
          "                    (default 0.003)\n"
-         "  --trials N        simulated observations per duration (default 50000)\n"
+         "  --trials N        simulated observations per duration (default 50000, at most\n"
+         "                    " +
+         std::to_string(kDetMaxTrials) +
+         "); a terminal shows how far they are\n"
          "  --seed S          the seed of the random streams (default " +
          std::to_string(kDetDefaultSeed) +
          ")\n"
-         "  --frame-time MS   the time of one frame, for a file without readable times\n"
+         "  --frame-time MS   the time of one frame (of a field in a field-mode PyMovie file),\n"
+         "                    at most 3600000 (an hour), for a file without readable times\n"
          "\n"
          "info prints what the header scan records: recognised, TangraLine, ObjectLine,\n"
          "FrameNoLine, NbSignals, data rows and camera; of a PyMovie file, its format, first\n"

@@ -1,11 +1,13 @@
 #include "cli/cli_runner.h"
 
+#include <optional>
 #include <ostream>
 #include <utility>
 
 #include "cli/batch_runner.h"
 #include "cli/cli_options.h"
 #include "cli/output_guard.h"
+#include "cli/progress_line.h"
 #include "cli/run_output.h"
 #include "common/header_scan.h"
 #include "common/messages.h"
@@ -74,17 +76,26 @@ int RunInfoRequest(const TCliRequest& Request, const std::string& LocaleSeparato
 }
 
 int RunChecks(const TCliRequest& Request, const std::string& LocaleSeparator, std::ostream& Out,
-              std::ostream& Err) {
+              std::ostream& Err, std::ostream* Terminal) {
   TBatchOutput Output(Request, Out, Err);
-  RunAll(Request, LocaleSeparator,
-         [&Output](std::size_t Index, TRunRecord& Record) { Output.Emit(Index, Record); });
+  std::optional<TProgressLine> Progress;
+  if (Terminal) Progress.emplace(*Terminal);
+  TProgressLine* const Line = Progress ? &*Progress : nullptr;
+  RunAll(
+      Request, LocaleSeparator,
+      [&Output, Line](std::size_t Index, TRunRecord& Record) {
+        if (Line) Line->Clear();
+        Output.Emit(Index, Record);
+      },
+      Line);
+  if (Line) Line->Clear();
   return Output.Finish();
 }
 
 }  // namespace
 
 int RunNocturoCli(const std::vector<std::string>& Arguments, const std::string& LocaleSeparator,
-                  std::ostream& Out, std::ostream& Err) {
+                  std::ostream& Out, std::ostream& Err, std::ostream* Terminal) {
   if (Arguments.empty()) {
     Err << CliUsage();
     return kExitUsage;
@@ -104,7 +115,7 @@ int RunNocturoCli(const std::vector<std::string>& Arguments, const std::string& 
       Out << kVersionText << '\n';
       return kExitOk;
     case TCliAction::RunCheck:
-      return RunChecks(Request, LocaleSeparator, Out, Err);
+      return RunChecks(Request, LocaleSeparator, Out, Err, Terminal);
     case TCliAction::Info:
       break;
   }

@@ -94,7 +94,7 @@ void RefuseTooFewValues(const TArrayOfDouble& LightCurve, const TCosModule& Cos,
 }  // namespace
 
 std::string DetResultsFileName(std::string_view CsvPath, std::string_view Version) {
-  return RemoveCsvFromFileName(CsvPath).append("_DET").append(Version).append("_Results.csv");
+  return RemoveFinalCsv(CsvPath).append("_DET").append(Version).append("_Results.csv");
 }
 
 std::optional<double> MedianFrameSeconds(const std::vector<double>& Times,

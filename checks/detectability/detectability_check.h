@@ -24,8 +24,8 @@ struct TDetModule {
   bool KeepFigure = true;   // off: nor is the figure a chart draws
 };
 
-// The results file of a run on CsvPath: the input without ".csv", then "_DET", the version and
-// "_Results.csv".
+// The results file of a run on CsvPath: the input without the ".csv" that ends it, then "_DET",
+// the version and "_Results.csv".
 std::string DetResultsFileName(std::string_view CsvPath, std::string_view Version);
 
 // The time of one sample (one row) in seconds from the exact times of the kept rows and their

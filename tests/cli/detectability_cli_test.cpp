@@ -7,8 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <sstream>
+#include <utility>
 
 #include "checks/detectability/detectability_check.h"
+#include "cli/cli_runner.h"
 #include "common/state.h"
 #include "tests/support/cli_run.h"
 #include "tests/support/test_support.h"
@@ -221,6 +224,11 @@ TEST_F(DetectabilityCli, RefusesWhatItCannotRunAndWritesNothing) {
        "The timestamps give a frame time of 0 ms (the median interval between rows; repeated "
        "timestamps give 0): give the frame time in milliseconds (--frame-time MS)."},
       {Args({"--durations", SixtyFourDurations, "b.csv"}), 2, ", at most 63 durations\n"},
+      {Args({"--trials", "500001", "b.csv"}), 2,
+       "--trials takes a whole number of trials from 1 to 500000"},
+      {Args({"--trials", "4000000000", "b.csv"}), 2, "from 1 to 500000"},
+      {Args({"--frame-time", "1e300", "b.csv"}), 2, "of at most 3600000 (an hour"},
+      {Args({"--frame-time", "3600000.001", "b.csv"}), 2, "--frame-time takes"},
   };
   for (const TCase& Case : Cases) {
     const auto Run = RunCli(Case.Arguments);
@@ -232,6 +240,35 @@ TEST_F(DetectabilityCli, RefusesWhatItCannotRunAndWritesNothing) {
   }
   // A baseline without that frame runs.
   EXPECT_EQ(RunCli(Args({"--baseline", "68-306", "nan.csv"})).Exit, 0);
+}
+
+// Only the ".csv" that ends the name is cut: names that differ elsewhere stay apart.
+TEST(DetResultsFileName, CutsOnlyAFinalCsv) {
+  const std::pair<const char*, const char*> Cases[] = {
+      {"/obs/a.csv", "/obs/a_DET0.9.9.0_Results.csv"},
+      {"/obs/a.CSV", "/obs/a_DET0.9.9.0_Results.csv"},
+      {"/obs/a.csvx", "/obs/a.csvx_DET0.9.9.0_Results.csv"},
+      {"/obs/x.csv.csv", "/obs/x.csv_DET0.9.9.0_Results.csv"},
+      {"/obs.csv/run.txt", "/obs.csv/run.txt_DET0.9.9.0_Results.csv"},
+  };
+  for (const auto& [Input, Results] : Cases)
+    EXPECT_EQ(DetResultsFileName(Input, "0.9.9.0"), Results);
+}
+
+// A terminal is shown how far the trials are, on a line cleared before the report; the output
+// and standard error are those of a run without one.
+TEST_F(DetectabilityCli, ShowsProgressOnATerminalOnly) {
+  std::ostringstream Out, Err, Terminal;
+  const int Exit = RunNocturoCli(Args({"b.csv"}), "", Out, Err, &Terminal);
+  const auto Plain = RunCli(Args({"b.csv"}));
+  EXPECT_EQ(Exit, Plain.Exit);
+  EXPECT_EQ(Out.str(), Plain.Out);
+  EXPECT_EQ(Err.str(), Plain.Err);
+  const std::string Shown = Terminal.str();
+  EXPECT_TRUE(Shown.starts_with("\rb.csv: ")) << Shown;
+  const std::string Done = "b.csv: 100 % of the trials";
+  EXPECT_TRUE(Shown.ends_with("\r" + Done + "\r" + std::string(Done.size(), ' ') + "\r"))
+      << Shown;
 }
 
 TEST(MedianFrameSeconds, ReadsTheCadenceOverGapsMidnightAndUnreadableTimes) {
