@@ -141,14 +141,15 @@ std::optional<int> WholeNumber(std::string_view Text) {
 }
 
 // A separator the numbers can be read with: one well-formed UTF-8 character that cannot be part
-// of a number (a digit, a sign, an exponent or the decimal point would be read into the values or
-// cut them) and is no control character (a line break would cut the results rows).
+// of a number (a digit, a sign or an exponent would be read into the values or cut them) and is
+// no control character (a line break would cut the results rows). '.' is German's and many other
+// locales' separator, which the window takes from the locale: it is taken here too.
 bool IsUsableSeparator(std::string_view Separator) {
   if (Separator.empty()) return true;
   if (!IsOneUtf8Character(Separator)) return false;
   const auto First = static_cast<unsigned char>(Separator[0]);
   if (First < 0x20 || First == 0x7F || std::isdigit(First)) return false;
-  if (Separator.find_first_of("+-eE.") != std::string_view::npos) return false;
+  if (Separator.find_first_of("+-eE") != std::string_view::npos) return false;
   // U+0080 to U+009F, the second set of control characters.
   const bool C1 = First == 0xC2 && static_cast<unsigned char>(Separator[1]) <= 0x9F;
   return !C1;
@@ -253,7 +254,7 @@ void CheckRequest(const TCliRequest& Request) {
   if (Request.Separator && !IsUsableSeparator(*Request.Separator))
     throw TUsageError(
         "--thousands-separator takes one character that cannot be part of a number (not a "
-        "digit, '+', '-', 'e', 'E' or '.') nor a control character, or the empty text");
+        "digit, '+', '-', 'e' or 'E') nor a control character, or the empty text");
   if (!Request.Objects.empty()) CheckObjectCount(Request);
   if (Request.ChartPath && Request.Files.size() > 1)
     throw TUsageError("--chart draws the run of one FILE; run the files one by one for charts");
@@ -334,8 +335,8 @@ std::string CliUsage() {
          "  --thousands-separator SEP\n"
          "                    the regional thousands separator to use instead of the locale's:\n"
          "                    one character that cannot be part of a number (not a digit,\n"
-         "                    '+', '-', 'e', 'E' or '.') nor a control character, or \"\"\n"
-         "                    for none\n"
+         "                    '+', '-', 'e' or 'E') nor a control character, or \"\" for\n"
+         "                    none; '.' groups as a German locale does\n"
          "  --jobs N          run N files at a time (default 1; 0: one per CPU); the output and\n"
          "                    the files written are those of runs one after another\n"
          "  --json            print one JSON object per FILE and line instead of the reports\n"

@@ -121,18 +121,45 @@ TEST_F(NocturoCli, ReadsFilesAndOptionsInAnyOrder) {
 TEST_F(NocturoCli, RefusesSeparatorsThatCanBePartOfANumberOrAreNotOneCharacter) {
   for (const std::string& Separator : std::vector<std::string>{
            "\n", "\r", "\t", std::string(1, '\0'), "\x7F", "\xC2\x85", "0", "7", "+", "-", "e", "E",
-           ".", "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xFF", "\xE2\x80"}) {
+           "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xFF", "\xE2\x80"}) {
     const TCliRun Result =
         RunCli({"timestamps", "--exposure", "40", "--thousands-separator", Separator, "run.csv"});
     EXPECT_EQ(Result.Exit, kExitUsage) << testing::PrintToString(Separator);
     EXPECT_NE(Result.Err.find("--thousands-separator takes one character"), std::string::npos);
   }
   for (const std::string& Separator : std::vector<std::string>{
-           "", " ", ",", "'", "\xC2\xA0", "\xE2\x80\xAF", "\xF0\x9F\x98\x80"}) {
+           "", " ", ",", "'", ".", "\xC2\xA0", "\xE2\x80\xAF", "\xF0\x9F\x98\x80"}) {
     const TCliRun Result =
         RunCli({"timestamps", "--exposure", "40", "--thousands-separator", Separator, "run.csv"});
     EXPECT_EQ(Result.Exit, kExitOk) << testing::PrintToString(Separator) << Result.Err;
   }
+}
+
+// '.' is the separator of a German locale: given as an option, it gives what the real program
+// writes under that locale.
+TEST_F(NocturoCli, ADotSeparatorGivesWhatAGermanLocaleGives) {
+  const std::string Program = NOCTURO_CLI_PATH;
+  const std::string Data =
+      test::TestDataPath("20251204_75975_2000_CD121_UCAC4_412_136414-Camilleri.csv");
+  std::filesystem::copy_file(Data, Folder.Path() / "real.csv");
+  const auto Output = [&](const std::string& Command) {
+    std::string Text;
+    FILE* Pipe = ::popen((Command + " 2>&1").c_str(), "r");
+    char Buffer[4096];
+    for (std::size_t Got; (Got = std::fread(Buffer, 1, sizeof Buffer, Pipe)) > 0;)
+      Text.append(Buffer, Got);
+    EXPECT_EQ(::pclose(Pipe), 0) << Command << "\n" << Text;
+    return Text;
+  };
+  for (const std::string Run : {" occulted-signal --mag-drop 0.8", " timestamps --exposure 40"}) {
+    const std::string German = Output("LC_ALL=de_DE.UTF-8 " + Program + Run + " real.csv");
+    const std::string Given =
+        Output("LC_ALL=C " + Program + Run + " --thousands-separator . real.csv");
+    EXPECT_EQ(Given, German);
+  }
+  // The occulted-signal report groups its thousands: 2.388.6 and not 2388.6.
+  EXPECT_NE(Output("LC_ALL=C " + Program + " occulted-signal --mag-drop 0.8 real.csv"),
+            Output("LC_ALL=de_DE.UTF-8 " + Program + " occulted-signal --mag-drop 0.8 real.csv"));
 }
 
 TEST_F(NocturoCli, RefusesTheParameterTextsTheWindowRefuses) {
