@@ -106,14 +106,41 @@ class TCommandLine {
     App.require_subcommand(0, 1);
     for (const TCheckDescriptor& Check : AllRuns())
       DeclareCheck(App, Check, Commands.emplace_back());
+    // Every subcommand keeps its own -h and --help: its part of the program's help.
     DeclareInfo(App, Commands.emplace_back());
-    // CLI11 gives every subcommand its own help flag; the runner's help is the program's.
-    for (const TCommand& Command : Commands) Command.App->set_help_flag();
   }
 
   CLI::App App;
   std::vector<TCommand> Commands;
 };
+
+// Whether some command has an option Name ("--name") that takes a value.
+bool TakesValue(const TCommandLine& Line, const std::string& Name) {
+  return std::any_of(Line.Commands.begin(), Line.Commands.end(), [&Name](const TCommand& Command) {
+    const CLI::Option* Option = Command.App->get_option_no_throw(Name);
+    return Option != nullptr && Option->get_type_size_max() > 0;
+  });
+}
+
+// "--NAME=" gives NAME the empty text, as in GNU programs; CLI11 would take the next argument as
+// its value instead. Only before "--", which ends the options.
+std::vector<std::string> EmptyValuesApart(const TCommandLine& Line,
+                                          const std::vector<std::string>& Arguments) {
+  std::vector<std::string> Split;
+  bool Options = true;
+  for (const std::string& Argument : Arguments) {
+    if (Argument == "--") Options = false;
+    const std::string Name = Argument.substr(0, Argument.size() - 1);
+    if (Options && Argument.size() > 3 && Argument.starts_with("--") && Argument.ends_with('=') &&
+        Name.find('=') == std::string::npos && TakesValue(Line, Name)) {
+      Split.push_back(Name);
+      Split.emplace_back();
+    } else {
+      Split.push_back(Argument);
+    }
+  }
+  return Split;
+}
 
 // CLI11's message, except that arguments left over are told first: a misspelt option also leaves
 // the check's parameter missing, and the misspelling is what the user must see.
@@ -301,12 +328,16 @@ std::string ParameterOptions() {
 
 }  // namespace
 
-TCliRequest ParseCliArguments(const std::vector<std::string>& Arguments) {
+TCliRequest ParseCliArguments(const std::vector<std::string>& Typed) {
   TCommandLine Line;
+  const std::vector<std::string> Arguments = EmptyValuesApart(Line, Typed);
   try {
     Line.App.parse(std::vector<std::string>(Arguments.rbegin(), Arguments.rend()));
   } catch (const CLI::CallForHelp&) {
-    return RequestFor(TCliAction::Help);
+    TCliRequest Request = RequestFor(TCliAction::Help);
+    if (!Line.App.get_subcommands().empty())
+      Request.HelpCommand = Line.App.get_subcommands().front()->get_name();
+    return Request;
   } catch (const CLI::CallForVersion&) {
     return RequestFor(TCliAction::Version);
   } catch (const CLI::ParseError& Error) {
@@ -320,39 +351,40 @@ TCliRequest ParseCliArguments(const std::vector<std::string>& Arguments) {
   return Request;
 }
 
-std::string CliUsage() {
-  return "Usage:\n" + CheckSynopses() +
-         "  nocturo-cli info [--thousands-separator SEP] FILE\n"
-         "  nocturo-cli --help | --version\n"
-         "\n"
-         "Runs one check of Tangra CSV exports (\"TextValue - [HH:mm:ss.fff] Excel Friendly\") or\n"
-         "PyMovie light-curve CSV files, prints its report and writes its results file beside\n"
-         "each FILE, as the window does.\n"
-         "With several FILEs each report is preceded by a line \"==> FILE <==\" and followed by\n"
-         "an empty line; one file's failure does not stop the others.\n"
-         "\n" +
-         ParameterOptions() +
-         "  --thousands-separator SEP\n"
-         "                    the regional thousands separator to use instead of the locale's:\n"
-         "                    one character that cannot be part of a number (not a digit,\n"
-         "                    '+', '-', 'e' or 'E') nor a control character, or \"\" for\n"
-         "                    none; '.' groups as a German locale does\n"
-         "  --jobs N          run N files at a time (default 1; 0: one per CPU); the output and\n"
-         "                    the files written are those of runs one after another\n"
-         "  --json            print one JSON object per FILE and line instead of the reports\n"
-         "  --summary CSV     also write a table of the main figures, one row per FILE\n"
-         "  --chart PATH      draw the run's chart into PATH (.png, .pdf or .svg); one FILE only\n"
-         "  --chart-size WIDTHxHEIGHT\n"
-         "                    the chart's size in pixels (default 1600x900)\n"
-         "  --objects NAME[,NAME,NAME]\n"
-         "                    the PyMovie apertures to read, by name: the target's for\n"
-         "                    occulted-signal and detectability, one per LED for\n"
-         "                    acquisition-delay (default: the apertures in the order of their\n"
-         "                    signal- columns, as Tangra's objects 1 to 3); the report names\n"
-         "                    the apertures used\n"
-         "  --                every later argument is a FILE\n"
-         "\n"
-         "detectability: could an event of the predicted duration and magnitude drop have\n"
+namespace {
+
+std::string SynopsisOf(const TCheckDescriptor& Check) {
+  return "  nocturo-cli " + std::string(Check.Command) + " " + ParameterSynopsis(Check) +
+         " [OPTION]... FILE...\n";
+}
+
+constexpr std::string_view kInfoSynopsis = "  nocturo-cli info [--thousands-separator SEP] FILE\n";
+
+constexpr std::string_view kSeparatorOption =
+    "  --thousands-separator SEP\n"
+    "                    the regional thousands separator to use instead of the locale's:\n"
+    "                    one character that cannot be part of a number (not a digit,\n"
+    "                    '+', '-', 'e' or 'E') nor a control character, or \"\" for\n"
+    "                    none; '.' groups as a German locale does\n";
+
+constexpr std::string_view kBatchOptions =
+    "  --jobs N          run N files at a time (default 1; 0: one per CPU); the output and\n"
+    "                    the files written are those of runs one after another\n"
+    "  --json            print one JSON object per FILE and line instead of the reports\n"
+    "  --summary CSV     also write a table of the main figures, one row per FILE\n"
+    "  --chart PATH      draw the run's chart into PATH (.png, .pdf or .svg); one FILE only\n"
+    "  --chart-size WIDTHxHEIGHT\n"
+    "                    the chart's size in pixels (default 1600x900)\n"
+    "  --objects NAME[,NAME,NAME]\n"
+    "                    the PyMovie apertures to read, by name: the target's for\n"
+    "                    occulted-signal and detectability, one per LED for\n"
+    "                    acquisition-delay (default: the apertures in the order of their\n"
+    "                    signal- columns, as Tangra's objects 1 to 3); the report names\n"
+    "                    the apertures used\n"
+    "  --                every later argument is a FILE\n";
+
+std::string DetectabilityOptions() {
+  return "detectability: could an event of the predicted duration and magnitude drop have\n"
          "stood out of the recording's correlated noise? It writes FILE_DET<version>_Results.csv.\n"
          "  --duration SECONDS  the predicted duration of the event (required)\n"
          "  --durations LIST  durations to look at, in seconds, e.g. 0.04,0.12,0.2 (default: a\n"
@@ -369,15 +401,52 @@ std::string CliUsage() {
          std::to_string(kDetDefaultSeed) +
          ")\n"
          "  --frame-time MS   the time of one frame (of a field in a field-mode PyMovie file),\n"
-         "                    at most 3600000 (an hour), for a file without readable times\n"
-         "\n"
-         "info prints what the header scan records: recognised, TangraLine, ObjectLine,\n"
-         "FrameNoLine, NbSignals, data rows and camera; of a PyMovie file, its format, first\n"
-         "line, column line, apertures, data rows, field mode and camera.\n"
-         "\n"
-         "Exit status (with several FILEs, the highest of their runs): 0 report printed;\n"
-         "1 input refused or run failed; 2 usage error; 3 results file, summary, chart or the\n"
-         "output itself not written.\n";
+         "                    at most 3600000 (an hour), for a file without readable times\n";
+}
+
+constexpr std::string_view kInfoText =
+    "info prints what the header scan records: recognised, TangraLine, ObjectLine,\n"
+    "FrameNoLine, NbSignals, data rows and camera; of a PyMovie file, its format, first\n"
+    "line, column line, apertures, data rows, field mode and camera.\n";
+
+constexpr std::string_view kExitText =
+    "Exit status (with several FILEs, the highest of their runs): 0 report printed;\n"
+    "1 input refused or run failed; 2 usage error; 3 results file, summary, chart or the\n"
+    "output itself not written.\n";
+
+constexpr std::string_view kRunsText =
+    "Runs one check of Tangra CSV exports (\"TextValue - [HH:mm:ss.fff] Excel Friendly\") or\n"
+    "PyMovie light-curve CSV files, prints its report and writes its results file beside\n"
+    "each FILE, as the window does.\n"
+    "With several FILEs each report is preceded by a line \"==> FILE <==\" and followed by\n"
+    "an empty line; one file's failure does not stop the others.\n";
+
+}  // namespace
+
+std::string CliUsage() {
+  return "Usage:\n" + CheckSynopses() + std::string(kInfoSynopsis) +
+         "  nocturo-cli --help | --version\n"
+         "\n" +
+         std::string(kRunsText) + "\n" + ParameterOptions() + std::string(kSeparatorOption) +
+         std::string(kBatchOptions) + "\n" + DetectabilityOptions() + "\n" +
+         std::string(kInfoText) + "\n" + std::string(kExitText);
+}
+
+std::string CommandUsage(std::string_view Command) {
+  if (Command == "info")
+    return "Usage:\n" + std::string(kInfoSynopsis) + "\n" + std::string(kInfoText) + "\n" +
+           std::string(kSeparatorOption) + "\n" + std::string(kExitText);
+  const TCheckDescriptor* Check = FindRun(Command);
+  if (Check == nullptr) return CliUsage();
+  std::string Text = "Usage:\n" + SynopsisOf(*Check) + "\n" + std::string(Check->Title) + ".\n" +
+                     std::string(kRunsText) + "\n";
+  const TCheckDescriptor& Parameter =
+      Check->Kind == TCheckKind::Detectability ? *FindRun("occulted-signal") : *Check;
+  Text += "  " + Padded(ParameterSynopsis(Parameter), kOptionColumn) +
+          std::string(Parameter.ParameterUsage) + '\n' + std::string(kSeparatorOption) +
+          std::string(kBatchOptions) + "\n";
+  if (Check->Kind == TCheckKind::Detectability) Text += DetectabilityOptions() + "\n";
+  return Text + std::string(kExitText);
 }
 
 }  // namespace nocturo

@@ -92,24 +92,29 @@ int RunChecks(const TCliRequest& Request, const std::string& LocaleSeparator, st
   return Output.Finish();
 }
 
+// The line after a usage error: where the help of the check given, or of the program, is.
+std::string HelpPointer(const std::vector<std::string>& Arguments) {
+  std::string Command = "nocturo-cli";
+  if (!Arguments.empty() && (Arguments.front() == "info" || FindRun(Arguments.front())))
+    Command += " " + Arguments.front();
+  return "Try '" + Command + " --help' for more information.\n";
+}
+
 }  // namespace
 
 int RunNocturoCli(const std::vector<std::string>& Arguments, const std::string& LocaleSeparator,
                   std::ostream& Out, std::ostream& Err, std::ostream* Terminal) {
-  if (Arguments.empty()) {
-    Err << CliUsage();
-    return kExitUsage;
-  }
   TCliRequest Request;
   try {
+    if (Arguments.empty()) throw TUsageError("missing the check or info");
     Request = ParseCliArguments(Arguments);
   } catch (const TUsageError& Error) {
-    Err << "nocturo-cli: " << Error.what() << "\n\n" << CliUsage();
+    Err << "nocturo-cli: " << Error.what() << '\n' << HelpPointer(Arguments);
     return kExitUsage;
   }
   switch (Request.Action) {
     case TCliAction::Help:
-      Out << CliUsage();
+      Out << (Request.HelpCommand.empty() ? CliUsage() : CommandUsage(Request.HelpCommand));
       return kExitOk;
     case TCliAction::Version:
       Out << kVersionText << '\n';

@@ -83,7 +83,75 @@ TEST_F(NocturoCli, UsageErrorsNameTheOptionConcerned) {
     const std::string FirstLine = Result.Err.substr(0, Result.Err.find('\n'));
     EXPECT_TRUE(FirstLine.starts_with("nocturo-cli: ")) << FirstLine;
     EXPECT_NE(FirstLine.find(Case.Named), std::string::npos) << FirstLine;
-    EXPECT_NE(Result.Err.find("\n\nUsage:\n"), std::string::npos);
+    // One line more, where the help is; not the help itself.
+    const std::string Command =
+        Case.Arguments.front() == "bogus" ? "" : " " + Case.Arguments.front();
+    EXPECT_EQ(Result.Err.substr(FirstLine.size()),
+              "\nTry 'nocturo-cli" + Command + " --help' for more information.\n");
+  }
+}
+
+// "COMMAND --help" (or -h), wherever it stands before "--", prints that command's help on standard
+// output and succeeds; after "--" it is a FILE.
+TEST_F(NocturoCli, EachCommandHasItsOwnHelp) {
+  const struct {
+    std::vector<std::string> Arguments;
+    std::string Synopsis;
+    std::string Has;
+    std::string HasNot;
+  } Cases[] = {
+      {{"timestamps", "--help"}, "timestamps --exposure TEXT", "--jobs N", "--duration"},
+      {{"occulted-signal", "--mag-drop", "0.8", "-h", "run.csv"},
+       "occulted-signal --mag-drop TEXT",
+       "--objects",
+       "--leds"},
+      {{"acquisition-delay", "--help", "--leds", "7"},
+       "acquisition-delay --leds N",
+       "1 or 3",
+       "--exposure"},
+      {{"detectability", "--bogus", "--help"},
+       "detectability --mag-drop TEXT --duration SECONDS",
+       "--trials N",
+       "--exposure"},
+      {{"info", "--help"}, "info [--thousands-separator SEP] FILE", "data rows", "--json"},
+  };
+  for (const auto& Case : Cases) {
+    const TCliRun Result = RunCli(Case.Arguments);
+    EXPECT_EQ(Result.Exit, kExitOk) << testing::PrintToString(Case.Arguments) << Result.Err;
+    EXPECT_TRUE(Result.Out.starts_with("Usage:\n  nocturo-cli " + Case.Synopsis)) << Result.Out;
+    EXPECT_NE(Result.Out.find(Case.Has), std::string::npos) << Result.Out;
+    EXPECT_EQ(Result.Out.find(Case.HasNot), std::string::npos) << Result.Out;
+    EXPECT_NE(Result.Out.find("Exit status"), std::string::npos);
+    EXPECT_TRUE(Result.Err.empty()) << Result.Err;
+  }
+  const TCliRun File = RunCli({"timestamps", "--exposure", "40", "--json", "--", "--help"});
+  EXPECT_EQ(File.Exit, kExitFailed);
+  EXPECT_NE(File.Out.find("\"file\":"), std::string::npos) << File.Out;
+}
+
+// "--OPTION=" gives the option the empty text, never the next argument.
+TEST_F(NocturoCli, AnEmptyValueAfterTheEqualsSignIsEmpty) {
+  const struct {
+    std::vector<std::string> Arguments;
+    int Exit;
+    std::string Err;
+  } Cases[] = {
+      {{"timestamps", "--exposure", "40", "--thousands-separator=", "run.csv"}, kExitOk, ""},
+      {{"timestamps", "--exposure=", "run.csv"},
+       kExitUsage,
+       "The value entered is not a valid integer number.\n"},
+      {{"occulted-signal", "--mag-drop=", "run.csv"},
+       kExitUsage,
+       "The value entered is not a valid decimal number.\n"},
+      {{"occulted-signal", "--mag-drop", "1", "--objects=", "run.csv"},
+       kExitUsage,
+       "nocturo-cli: --objects takes aperture names separated by ',', none of them empty\n"
+       "Try 'nocturo-cli occulted-signal --help' for more information.\n"},
+  };
+  for (const auto& Case : Cases) {
+    const TCliRun Result = RunCli(Case.Arguments);
+    EXPECT_EQ(Result.Exit, Case.Exit) << testing::PrintToString(Case.Arguments) << Result.Err;
+    EXPECT_EQ(Result.Err, Case.Err) << testing::PrintToString(Case.Arguments);
   }
 }
 
