@@ -138,8 +138,9 @@ TCheckResult RunCheck(const TCheckDescriptor& Check, std::string_view ParameterT
     Result.Outcome = TCheckOutcome::ApplicationEnded;
     return Result;
   }
+  // A detectability run reads one of maybe many apertures into a file of its own: always named.
   if (const auto Roles = ObjectRoles(Check.Kind, State.NbLED))
-    ChooseObjects(State.Source, *Roles, State.LF);
+    ChooseObjects(State.Source, *Roles, State.LF, Check.Kind == TCheckKind::Detectability);
   if (BeforeRun) BeforeRun();
 
   // The file named is the one this run wrote; a run that wrote none leaves the earlier name.

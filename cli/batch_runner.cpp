@@ -91,13 +91,18 @@ void DrawChart(const TCliRequest& Request, TCliPlatform& Platform, std::ostream&
 // platform and modules. BeforeSharedFiles is handed to the occulted-signal check.
 TRunRecord RunOne(const TCliRequest& Request, const std::string& File,
                   const std::string& LocaleSeparator,
-                  const std::function<void()>& BeforeSharedFiles, unsigned Threads) {
+                  const std::function<void()>& BeforeSharedFiles, unsigned Threads,
+                  TProgressLine* Progress) {
   std::ostringstream Out, Err;
   TCliPlatform Platform(Err);
   TCheckModules Modules;
   Modules.Cos.BeforeSharedFiles = BeforeSharedFiles;
   Modules.Det.Request = Request.Detectability;
   Modules.Det.Threads = Threads;
+  if (Progress)
+    Modules.Det.Control.Progress = [Progress, Name = std::string(FileNameOf(File))](double Share) {
+      Progress->Show(Name, Share);
+    };
   // The series are kept only for a chart.
   SetKeepFigure(Modules, Request.ChartPath.has_value());
   // The summary only for the JSON record and the summary table.
@@ -142,7 +147,7 @@ std::vector<std::optional<std::size_t>> EarlierRunsOnSameResults(
 // shared results file, so it writes only once every earlier run has ended; a run of the other
 // checks that may write the results file of an earlier run waits for that run.
 void RunInParallel(const TCliRequest& Request, const std::string& LocaleSeparator, std::size_t Jobs,
-                   unsigned Threads, const TEmitRecord& Emit) {
+                   unsigned Threads, const TEmitRecord& Emit, TProgressLine* Progress) {
   const std::size_t Count = Request.Files.size();
   const bool SharedFiles = Request.Check->ResultsFile == TResultsFileKind::Cumulative;
   const std::vector<std::optional<std::size_t>> SameResults =
@@ -158,7 +163,8 @@ void RunInParallel(const TCliRequest& Request, const std::string& LocaleSeparato
       if (SharedFiles) BeforeSharedFiles = [&Order, I] { Order.WaitForAllBefore(I); };
       if (SameResults[I]) Order.WaitFor(*SameResults[I]);
       try {
-        Records[I] = RunOne(Request, Request.Files[I], LocaleSeparator, BeforeSharedFiles, Threads);
+        Records[I] = RunOne(Request, Request.Files[I], LocaleSeparator, BeforeSharedFiles, Threads,
+                            Progress);
       } catch (...) {
         // Only running out of memory gets here; the run ends like any failed run.
         Records[I].Exit = kExitFailed;
@@ -178,8 +184,8 @@ void RunInParallel(const TCliRequest& Request, const std::string& LocaleSeparato
 
 }  // namespace
 
-void RunAll(const TCliRequest& Request, const std::string& LocaleSeparator,
-            const TEmitRecord& Emit) {
+void RunAll(const TCliRequest& Request, const std::string& LocaleSeparator, const TEmitRecord& Emit,
+            TProgressLine* Progress) {
   const std::size_t Count = Request.Files.size();
   const unsigned Cores = std::max(1U, std::thread::hardware_concurrency());
   std::size_t Jobs = Request.Jobs == 0 ? Cores : Request.Jobs;
@@ -189,11 +195,11 @@ void RunAll(const TCliRequest& Request, const std::string& LocaleSeparator,
   const auto Threads =
       static_cast<unsigned>(std::max<std::size_t>(1, Cores / std::max<std::size_t>(1, Jobs)));
   if (Jobs > 1) {
-    RunInParallel(Request, LocaleSeparator, Jobs, Threads, Emit);
+    RunInParallel(Request, LocaleSeparator, Jobs, Threads, Emit, Progress);
     return;
   }
   for (std::size_t I = 0; I < Count; ++I) {
-    TRunRecord Record = RunOne(Request, Request.Files[I], LocaleSeparator, {}, Threads);
+    TRunRecord Record = RunOne(Request, Request.Files[I], LocaleSeparator, {}, Threads, Progress);
     Emit(I, Record);
   }
 }

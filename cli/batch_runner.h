@@ -10,6 +10,7 @@
 #include "cli/cli_exit.h"
 #include "cli/cli_options.h"
 #include "cli/cli_platform.h"
+#include "cli/progress_line.h"
 #include "cli/run_summary.h"
 
 namespace nocturo {
@@ -32,8 +33,9 @@ using TEmitRecord = std::function<void(std::size_t Index, TRunRecord& Record)>;
 // Runs every file of Request through its check and hands each record to Emit in the order of the
 // files, as soon as it and every earlier one are done. LocaleSeparator is the thousands separator
 // used unless the request names one. With several jobs the runs go in parallel, but what they
-// write is what runs one after another would write.
-void RunAll(const TCliRequest& Request, const std::string& LocaleSeparator,
-            const TEmitRecord& Emit);
+// write is what runs one after another would write. Progress, when given, shows how far
+// detectability's trials are.
+void RunAll(const TCliRequest& Request, const std::string& LocaleSeparator, const TEmitRecord& Emit,
+            TProgressLine* Progress = nullptr);
 
 }  // namespace nocturo

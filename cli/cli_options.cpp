@@ -81,10 +81,8 @@ void DeclareCheck(CLI::App& Top, const TCheckDescriptor& Check, TCommand& Comman
   Command.Summary = AddValueOption(App, "--summary", "CSV");
   Command.Chart = AddValueOption(App, "--chart", "PATH");
   Command.ChartSize = AddValueOption(App, "--chart-size", "WIDTHxHEIGHT");
-  if (Check.Kind == TCheckKind::Detectability)
-    DeclareDetectability(App, Command);
-  else
-    Command.Objects = AddValueOption(App, "--objects", "NAME[,NAME,NAME]");
+  if (Check.Kind == TCheckKind::Detectability) DeclareDetectability(App, Command);
+  Command.Objects = AddValueOption(App, "--objects", "NAME[,NAME,NAME]");
   Command.Files = AddFiles(App, "FILE")->required();
   // CLI11 ends a subcommand at "--" once its positionals have all they need; a second one that
   // FILE always fills first keeps "--" meaning "every later argument is a FILE" after a FILE too.
@@ -108,14 +106,41 @@ class TCommandLine {
     App.require_subcommand(0, 1);
     for (const TCheckDescriptor& Check : AllRuns())
       DeclareCheck(App, Check, Commands.emplace_back());
+    // Every subcommand keeps its own -h and --help: its part of the program's help.
     DeclareInfo(App, Commands.emplace_back());
-    // CLI11 gives every subcommand its own help flag; the runner's help is the program's.
-    for (const TCommand& Command : Commands) Command.App->set_help_flag();
   }
 
   CLI::App App;
   std::vector<TCommand> Commands;
 };
+
+// Whether some command has an option Name ("--name") that takes a value.
+bool TakesValue(const TCommandLine& Line, const std::string& Name) {
+  return std::any_of(Line.Commands.begin(), Line.Commands.end(), [&Name](const TCommand& Command) {
+    const CLI::Option* Option = Command.App->get_option_no_throw(Name);
+    return Option != nullptr && Option->get_type_size_max() > 0;
+  });
+}
+
+// "--NAME=" gives NAME the empty text, as in GNU programs; CLI11 would take the next argument as
+// its value instead. Only before "--", which ends the options.
+std::vector<std::string> EmptyValuesApart(const TCommandLine& Line,
+                                          const std::vector<std::string>& Arguments) {
+  std::vector<std::string> Split;
+  bool Options = true;
+  for (const std::string& Argument : Arguments) {
+    if (Argument == "--") Options = false;
+    const std::string Name = Argument.substr(0, Argument.size() - 1);
+    if (Options && Argument.size() > 3 && Argument.starts_with("--") && Argument.ends_with('=') &&
+        Name.find('=') == std::string::npos && TakesValue(Line, Name)) {
+      Split.push_back(Name);
+      Split.emplace_back();
+    } else {
+      Split.push_back(Argument);
+    }
+  }
+  return Split;
+}
 
 // CLI11's message, except that arguments left over are told first: a misspelt option also leaves
 // the check's parameter missing, and the misspelling is what the user must see.
@@ -143,14 +168,15 @@ std::optional<int> WholeNumber(std::string_view Text) {
 }
 
 // A separator the numbers can be read with: one well-formed UTF-8 character that cannot be part
-// of a number (a digit, a sign, an exponent or the decimal point would be read into the values or
-// cut them) and is no control character (a line break would cut the results rows).
+// of a number (a digit, a sign or an exponent would be read into the values or cut them) and is
+// no control character (a line break would cut the results rows). '.' is German's and many other
+// locales' separator, which the window takes from the locale: it is taken here too.
 bool IsUsableSeparator(std::string_view Separator) {
   if (Separator.empty()) return true;
   if (!IsOneUtf8Character(Separator)) return false;
   const auto First = static_cast<unsigned char>(Separator[0]);
   if (First < 0x20 || First == 0x7F || std::isdigit(First)) return false;
-  if (Separator.find_first_of("+-eE.") != std::string_view::npos) return false;
+  if (Separator.find_first_of("+-eE") != std::string_view::npos) return false;
   // U+0080 to U+009F, the second set of control characters.
   const bool C1 = First == 0xC2 && static_cast<unsigned char>(Separator[1]) <= 0x9F;
   return !C1;
@@ -234,8 +260,11 @@ void RefuseOutputsOverRunFiles(const TCliRequest& Request) {
 // As many names as the check reads apertures: the target's, or one per LED.
 void CheckObjectCount(const TCliRequest& Request) {
   const std::size_t Names = Request.Objects.size();
-  if (Request.Check->Kind == TCheckKind::OccultedSignal && Names != 1)
-    throw TUsageError("--objects takes one name for occulted-signal: the target's aperture");
+  const bool Target = Request.Check->Kind == TCheckKind::OccultedSignal ||
+                      Request.Check->Kind == TCheckKind::Detectability;
+  if (Target && Names != 1)
+    throw TUsageError("--objects takes one name for " + std::string(Request.Check->Command) +
+                      ": the target's aperture");
   if (Request.Check->Kind == TCheckKind::AcquisitionDelay &&
       Names != (Request.Parameter == "3" ? 3U : 1U))
     throw TUsageError("--objects takes one name per LED for acquisition-delay: " +
@@ -252,7 +281,7 @@ void CheckRequest(const TCliRequest& Request) {
   if (Request.Separator && !IsUsableSeparator(*Request.Separator))
     throw TUsageError(
         "--thousands-separator takes one character that cannot be part of a number (not a "
-        "digit, '+', '-', 'e', 'E' or '.') nor a control character, or the empty text");
+        "digit, '+', '-', 'e' or 'E') nor a control character, or the empty text");
   if (!Request.Objects.empty()) CheckObjectCount(Request);
   if (Request.ChartPath && Request.Files.size() > 1)
     throw TUsageError("--chart draws the run of one FILE; run the files one by one for charts");
@@ -299,12 +328,16 @@ std::string ParameterOptions() {
 
 }  // namespace
 
-TCliRequest ParseCliArguments(const std::vector<std::string>& Arguments) {
+TCliRequest ParseCliArguments(const std::vector<std::string>& Typed) {
   TCommandLine Line;
+  const std::vector<std::string> Arguments = EmptyValuesApart(Line, Typed);
   try {
     Line.App.parse(std::vector<std::string>(Arguments.rbegin(), Arguments.rend()));
   } catch (const CLI::CallForHelp&) {
-    return RequestFor(TCliAction::Help);
+    TCliRequest Request = RequestFor(TCliAction::Help);
+    if (!Line.App.get_subcommands().empty())
+      Request.HelpCommand = Line.App.get_subcommands().front()->get_name();
+    return Request;
   } catch (const CLI::CallForVersion&) {
     return RequestFor(TCliAction::Version);
   } catch (const CLI::ParseError& Error) {
@@ -318,38 +351,40 @@ TCliRequest ParseCliArguments(const std::vector<std::string>& Arguments) {
   return Request;
 }
 
-std::string CliUsage() {
-  return "Usage:\n" + CheckSynopses() +
-         "  nocturo-cli info [--thousands-separator SEP] FILE\n"
-         "  nocturo-cli --help | --version\n"
-         "\n"
-         "Runs one check of Tangra CSV exports (\"TextValue - [HH:mm:ss.fff] Excel Friendly\") or\n"
-         "PyMovie light-curve CSV files, prints its report and writes its results file beside\n"
-         "each FILE, as the window does.\n"
-         "With several FILEs each report is preceded by a line \"==> FILE <==\" and followed by\n"
-         "an empty line; one file's failure does not stop the others.\n"
-         "\n" +
-         ParameterOptions() +
-         "  --thousands-separator SEP\n"
-         "                    the regional thousands separator to use instead of the locale's:\n"
-         "                    one character that cannot be part of a number (not a digit,\n"
-         "                    '+', '-', 'e', 'E' or '.') nor a control character, or \"\"\n"
-         "                    for none\n"
-         "  --jobs N          run N files at a time (default 1; 0: one per CPU); the output and\n"
-         "                    the files written are those of runs one after another\n"
-         "  --json            print one JSON object per FILE and line instead of the reports\n"
-         "  --summary CSV     also write a table of the main figures, one row per FILE\n"
-         "  --chart PATH      draw the run's chart into PATH (.png, .pdf or .svg); one FILE only\n"
-         "  --chart-size WIDTHxHEIGHT\n"
-         "                    the chart's size in pixels (default 1600x900)\n"
-         "  --objects NAME[,NAME,NAME]\n"
-         "                    the PyMovie apertures to read, by name: the target's for\n"
-         "                    occulted-signal, one per LED for acquisition-delay (default:\n"
-         "                    the apertures in the order of their signal- columns, as\n"
-         "                    Tangra's objects 1 to 3); the report names the apertures used\n"
-         "  --                every later argument is a FILE\n"
-         "\n"
-         "detectability: could an event of the predicted duration and magnitude drop have\n"
+namespace {
+
+std::string SynopsisOf(const TCheckDescriptor& Check) {
+  return "  nocturo-cli " + std::string(Check.Command) + " " + ParameterSynopsis(Check) +
+         " [OPTION]... FILE...\n";
+}
+
+constexpr std::string_view kInfoSynopsis = "  nocturo-cli info [--thousands-separator SEP] FILE\n";
+
+constexpr std::string_view kSeparatorOption =
+    "  --thousands-separator SEP\n"
+    "                    the regional thousands separator to use instead of the locale's:\n"
+    "                    one character that cannot be part of a number (not a digit,\n"
+    "                    '+', '-', 'e' or 'E') nor a control character, or \"\" for\n"
+    "                    none; '.' groups as a German locale does\n";
+
+constexpr std::string_view kBatchOptions =
+    "  --jobs N          run N files at a time (default 1; 0: one per CPU); the output and\n"
+    "                    the files written are those of runs one after another\n"
+    "  --json            print one JSON object per FILE and line instead of the reports\n"
+    "  --summary CSV     also write a table of the main figures, one row per FILE\n"
+    "  --chart PATH      draw the run's chart into PATH (.png, .pdf or .svg); one FILE only\n"
+    "  --chart-size WIDTHxHEIGHT\n"
+    "                    the chart's size in pixels (default 1600x900)\n"
+    "  --objects NAME[,NAME,NAME]\n"
+    "                    the PyMovie apertures to read, by name: the target's for\n"
+    "                    occulted-signal and detectability, one per LED for\n"
+    "                    acquisition-delay (default: the apertures in the order of their\n"
+    "                    signal- columns, as Tangra's objects 1 to 3); the report names\n"
+    "                    the apertures used\n"
+    "  --                every later argument is a FILE\n";
+
+std::string DetectabilityOptions() {
+  return "detectability: could an event of the predicted duration and magnitude drop have\n"
          "stood out of the recording's correlated noise? It writes FILE_DET<version>_Results.csv.\n"
          "  --duration SECONDS  the predicted duration of the event (required)\n"
          "  --durations LIST  durations to look at, in seconds, e.g. 0.04,0.12,0.2 (default: a\n"
@@ -358,19 +393,60 @@ std::string CliUsage() {
          "                    the frame numbers whose noise is measured (default: all)\n"
          "  --false-alarm RATE  the share of noise-only observations above the threshold\n"
          "                    (default 0.003)\n"
-         "  --trials N        simulated observations per duration (default 50000)\n"
+         "  --trials N        simulated observations per duration (default 50000, at most\n"
+         "                    " +
+         std::to_string(kDetMaxTrials) +
+         "); a terminal shows how far they are\n"
          "  --seed S          the seed of the random streams (default " +
          std::to_string(kDetDefaultSeed) +
          ")\n"
-         "  --frame-time MS   the time of one frame, for a file without readable times\n"
-         "\n"
-         "info prints what the header scan records: recognised, TangraLine, ObjectLine,\n"
-         "FrameNoLine, NbSignals, data rows and camera; of a PyMovie file, its format, first\n"
-         "line, column line, apertures, data rows, field mode and camera.\n"
-         "\n"
-         "Exit status (with several FILEs, the highest of their runs): 0 report printed;\n"
-         "1 input refused or run failed; 2 usage error; 3 results file, summary, chart or the\n"
-         "output itself not written.\n";
+         "  --frame-time MS   the time of one frame (of a field in a field-mode PyMovie file),\n"
+         "                    at most 3600000 (an hour), for a file without readable times\n";
+}
+
+constexpr std::string_view kInfoText =
+    "info prints what the header scan records: recognised, TangraLine, ObjectLine,\n"
+    "FrameNoLine, NbSignals, data rows and camera; of a PyMovie file, its format, first\n"
+    "line, column line, apertures, data rows, field mode and camera.\n";
+
+constexpr std::string_view kExitText =
+    "Exit status (with several FILEs, the highest of their runs): 0 report printed;\n"
+    "1 input refused or run failed; 2 usage error; 3 results file, summary, chart or the\n"
+    "output itself not written.\n";
+
+constexpr std::string_view kRunsText =
+    "Runs one check of Tangra CSV exports (\"TextValue - [HH:mm:ss.fff] Excel Friendly\") or\n"
+    "PyMovie light-curve CSV files, prints its report and writes its results file beside\n"
+    "each FILE, as the window does.\n"
+    "With several FILEs each report is preceded by a line \"==> FILE <==\" and followed by\n"
+    "an empty line; one file's failure does not stop the others.\n";
+
+}  // namespace
+
+std::string CliUsage() {
+  return "Usage:\n" + CheckSynopses() + std::string(kInfoSynopsis) +
+         "  nocturo-cli --help | --version\n"
+         "\n" +
+         std::string(kRunsText) + "\n" + ParameterOptions() + std::string(kSeparatorOption) +
+         std::string(kBatchOptions) + "\n" + DetectabilityOptions() + "\n" +
+         std::string(kInfoText) + "\n" + std::string(kExitText);
+}
+
+std::string CommandUsage(std::string_view Command) {
+  if (Command == "info")
+    return "Usage:\n" + std::string(kInfoSynopsis) + "\n" + std::string(kInfoText) + "\n" +
+           std::string(kSeparatorOption) + "\n" + std::string(kExitText);
+  const TCheckDescriptor* Check = FindRun(Command);
+  if (Check == nullptr) return CliUsage();
+  std::string Text = "Usage:\n" + SynopsisOf(*Check) + "\n" + std::string(Check->Title) + ".\n" +
+                     std::string(kRunsText) + "\n";
+  const TCheckDescriptor& Parameter =
+      Check->Kind == TCheckKind::Detectability ? *FindRun("occulted-signal") : *Check;
+  Text += "  " + Padded(ParameterSynopsis(Parameter), kOptionColumn) +
+          std::string(Parameter.ParameterUsage) + '\n' + std::string(kSeparatorOption) +
+          std::string(kBatchOptions) + "\n";
+  if (Check->Kind == TCheckKind::Detectability) Text += DetectabilityOptions() + "\n";
+  return Text + std::string(kExitText);
 }
 
 }  // namespace nocturo

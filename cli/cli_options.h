@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "checks/check_descriptor.h"
@@ -18,8 +19,9 @@ enum class TCliAction : std::uint8_t { Help, Version, RunCheck, Info };
 struct TCliRequest {
   TCliAction Action = TCliAction::Help;
   const TCheckDescriptor* Check = nullptr;  // the check to run, for RunCheck
-  std::string Parameter;                    // the check's parameter as typed: the check reads it
-  TDetRequest Detectability;                // a detectability run's other settings, read
+  std::string HelpCommand;    // for Help: the check or info whose help is asked; empty: all
+  std::string Parameter;      // the check's parameter as typed: the check reads it
+  TDetRequest Detectability;  // a detectability run's other settings, read
   // The apertures of a PyMovie file the check reads, by name (--objects), in the order of its
   // objects; empty: objects 1, 2, 3 in their order.
   std::vector<std::string> Objects;
@@ -47,5 +49,9 @@ TCliRequest ParseCliArguments(const std::vector<std::string>& Arguments);
 // The text of --help: every check with its parameter, the options, the batch framing and the
 // exit statuses.
 std::string CliUsage();
+
+// The text of "COMMAND --help": the synopsis of that check or of info, its options and the exit
+// statuses.
+std::string CommandUsage(std::string_view Command);
 
 }  // namespace nocturo

@@ -1,11 +1,13 @@
 #include "cli/cli_runner.h"
 
+#include <optional>
 #include <ostream>
 #include <utility>
 
 #include "cli/batch_runner.h"
 #include "cli/cli_options.h"
 #include "cli/output_guard.h"
+#include "cli/progress_line.h"
 #include "cli/run_output.h"
 #include "common/header_scan.h"
 #include "common/messages.h"
@@ -74,37 +76,51 @@ int RunInfoRequest(const TCliRequest& Request, const std::string& LocaleSeparato
 }
 
 int RunChecks(const TCliRequest& Request, const std::string& LocaleSeparator, std::ostream& Out,
-              std::ostream& Err) {
+              std::ostream& Err, std::ostream* Terminal) {
   TBatchOutput Output(Request, Out, Err);
-  RunAll(Request, LocaleSeparator,
-         [&Output](std::size_t Index, TRunRecord& Record) { Output.Emit(Index, Record); });
+  std::optional<TProgressLine> Progress;
+  if (Terminal) Progress.emplace(*Terminal);
+  TProgressLine* const Line = Progress ? &*Progress : nullptr;
+  RunAll(
+      Request, LocaleSeparator,
+      [&Output, Line](std::size_t Index, TRunRecord& Record) {
+        if (Line) Line->Clear();
+        Output.Emit(Index, Record);
+      },
+      Line);
+  if (Line) Line->Clear();
   return Output.Finish();
+}
+
+// The line after a usage error: where the help of the check given, or of the program, is.
+std::string HelpPointer(const std::vector<std::string>& Arguments) {
+  std::string Command = "nocturo-cli";
+  if (!Arguments.empty() && (Arguments.front() == "info" || FindRun(Arguments.front())))
+    Command += " " + Arguments.front();
+  return "Try '" + Command + " --help' for more information.\n";
 }
 
 }  // namespace
 
 int RunNocturoCli(const std::vector<std::string>& Arguments, const std::string& LocaleSeparator,
-                  std::ostream& Out, std::ostream& Err) {
-  if (Arguments.empty()) {
-    Err << CliUsage();
-    return kExitUsage;
-  }
+                  std::ostream& Out, std::ostream& Err, std::ostream* Terminal) {
   TCliRequest Request;
   try {
+    if (Arguments.empty()) throw TUsageError("missing the check or info");
     Request = ParseCliArguments(Arguments);
   } catch (const TUsageError& Error) {
-    Err << "nocturo-cli: " << Error.what() << "\n\n" << CliUsage();
+    Err << "nocturo-cli: " << Error.what() << '\n' << HelpPointer(Arguments);
     return kExitUsage;
   }
   switch (Request.Action) {
     case TCliAction::Help:
-      Out << CliUsage();
+      Out << (Request.HelpCommand.empty() ? CliUsage() : CommandUsage(Request.HelpCommand));
       return kExitOk;
     case TCliAction::Version:
       Out << kVersionText << '\n';
       return kExitOk;
     case TCliAction::RunCheck:
-      return RunChecks(Request, LocaleSeparator, Out, Err);
+      return RunChecks(Request, LocaleSeparator, Out, Err, Terminal);
     case TCliAction::Info:
       break;
   }

@@ -61,8 +61,10 @@ int main(int argc, char** argv) {
   const std::vector<std::string> Arguments(argv + 1, argv + argc);
   TOutputBuffer OutputBuffer(STDOUT_FILENO);
   std::ostream Out(&OutputBuffer);
-  int Exit =
-      nocturo::RunNocturoCli(Arguments, nocturo::ThousandSeparatorFromLocale(), Out, std::cerr);
+  // Progress only for a person watching: a captured standard error stays as it was.
+  std::ostream* const Terminal = ::isatty(STDERR_FILENO) == 1 ? &std::cerr : nullptr;
+  int Exit = nocturo::RunNocturoCli(Arguments, nocturo::ThousandSeparatorFromLocale(), Out,
+                                    std::cerr, Terminal);
   Out.flush();
   if (OutputBuffer.Error != 0) {
     std::cerr << "Cannot write the output: " << nocturo::FileErrorText(OutputBuffer.Error) << '\n';

@@ -39,4 +39,10 @@ std::string RemoveCsvFromFileName(std::string_view Path) {
   return Result;
 }
 
+std::string RemoveFinalCsv(std::string_view Path) {
+  const std::string_view Name = FileNameOf(Path);
+  const bool Final = Name.size() >= 4 && IsCsvAt(Name, Name.size() - 4);
+  return std::string(Final ? Path.substr(0, Path.size() - 4) : Path);
+}
+
 }  // namespace nocturo

@@ -71,7 +71,8 @@ std::string ReportLine(const std::string& Role, const TSourceAperture& Aperture,
 
 }  // namespace
 
-void ChooseObjects(TRecordingSource& Source, const std::vector<std::string>& Roles, char LF) {
+void ChooseObjects(TRecordingSource& Source, const std::vector<std::string>& Roles, char LF,
+                   bool AlwaysName) {
   Source.Objects.clear();
   Source.ReportLines.clear();
   if (!Source.IsPyMovie()) {
@@ -94,7 +95,7 @@ void ChooseObjects(TRecordingSource& Source, const std::vector<std::string>& Rol
   const bool AnyWhite = std::any_of(Chosen.begin(), Chosen.end(), [&](std::size_t Index) {
     return Source.Apertures[Index].White;
   });
-  if (Named || AnyWhite)
+  if (Named || AnyWhite || AlwaysName)
     for (std::size_t Object = 0; Object < Roles.size(); ++Object)
       Source.ReportLines += ReportLine(Roles[Object], Source.Apertures[Chosen[Object]], LF);
   Source.Objects = std::move(Chosen);

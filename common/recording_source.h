@@ -48,11 +48,13 @@ struct TRecordingSource {
 };
 
 // Chooses the apertures of the check's objects, one per role ("Target", "LED 1"…; none for a
-// check that reads no object, whose names are only looked up), and the report lines naming them.
+// check that reads no object, whose names are only looked up), and the report lines naming them:
+// when they were named or one is white, and always with AlwaysName.
 // Throws TNocturoError, choosing nothing, when names are asked of a Tangra export, when their
 // count is not the roles', when a name is not an aperture of the file or is given twice, and when
 // the file has fewer apertures than roles.
-void ChooseObjects(TRecordingSource& Source, const std::vector<std::string>& Roles, char LF);
+void ChooseObjects(TRecordingSource& Source, const std::vector<std::string>& Roles, char LF,
+                   bool AlwaysName = false);
 
 // The camera as the reports write it: the name the file gives, or "unknown".
 std::string CameraOrUnknown(std::string_view Camera);

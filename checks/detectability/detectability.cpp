@@ -43,6 +43,9 @@ void CheckOptions(std::size_t N, double FrameSeconds, const TDetOptions& Options
   if (!std::isfinite(FrameSeconds) || !(FrameSeconds > 0))
     throw TNocturoError("The frame time " + GeneralNumber(FrameSeconds) +
                         " s is not a positive number of seconds.");
+  if (FrameSeconds > kDetMaxFrameSeconds)
+    throw TNocturoError("The frame time " + GeneralNumber(FrameSeconds) + " s is longer than " +
+                        GeneralNumber(kDetMaxFrameSeconds) + " s.");
   if (!std::isfinite(Options.MagDrop) || Options.MagDrop < 0)
     throw TNocturoError("The magnitude drop " + GeneralNumber(Options.MagDrop) +
                         " is not a number of magnitudes of 0 or more.");
@@ -56,8 +59,8 @@ void CheckOptions(std::size_t N, double FrameSeconds, const TDetOptions& Options
                         " trials are too few for a false-alarm rate of " +
                         GeneralNumber(Options.FalseAlarm) + ": at least " +
                         GeneralNumber(std::ceil(1 / Options.FalseAlarm)) + " are needed.");
-  if (Options.Trials > std::numeric_limits<std::uint32_t>::max())
-    throw TNocturoError("At most 4294967295 trials can be run.");
+  if (Options.Trials > kDetMaxTrials)
+    throw TNocturoError("At most " + std::to_string(kDetMaxTrials) + " trials can be run.");
   if (Options.DurationSeconds.size() >= kMaxDurations)
     throw TNocturoError("At most " + std::to_string(kMaxDurations - 1) +
                         " durations can be looked at in one run.");

@@ -23,6 +23,13 @@ inline constexpr double kDetDefaultFalseAlarm = 0.003;
 // and so a smaller error. 50,000 trials give τ to about 1 % and P to ±0.44 % (95 %) at most.
 inline constexpr std::size_t kDetDefaultTrials = 50000;
 
+// Most trials per duration. The noise-only trials keep their ⌊αT⌋ + 1 largest statistics per
+// window for the threshold: at α = 0.5 and 64 windows, 500,000 trials hold under 200 MB.
+inline constexpr std::size_t kDetMaxTrials = 500000;
+
+// Longest frame time, in seconds: an hour per frame is beyond any occultation recording.
+inline constexpr double kDetMaxFrameSeconds = 3600;
+
 // Default seed of the random streams: a fixed one, so a run repeats unless asked otherwise.
 inline constexpr std::uint64_t kDetDefaultSeed = 0x4E4F4354'55524F31ull;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "checks/detectability/detectability_report.h"
+#include "checks/detectability/noise_model.h"
 #include "checks/occulted_signal/occulted_signal.h"
 #include "common/file_replace.h"
 #include "common/number_forms.h"
@@ -36,34 +37,75 @@ void PickBaseline(const TDetRequest& Request, const std::vector<double>& Frames,
   Options.BaselineLast = LastIndex;
 }
 
+// A value the noise model cannot take ("nan" and "inf" are numbers to the parsers), named by the
+// file's frame number rather than by its place in the light curve.
+void RefuseNonFiniteBaseline(const TArrayOfDouble& LightCurve, const std::vector<double>& Frames,
+                             const TDetOptions& Options) {
+  const std::size_t End =
+      std::min({Options.BaselineLast ? *Options.BaselineLast + 1 : LightCurve.size(),
+                LightCurve.size(), Frames.size()});
+  for (std::size_t I = Options.BaselineFirst.value_or(0); I < End; ++I)
+    if (!std::isfinite(LightCurve[I]))
+      throw TNocturoError("The baseline holds the value " + GeneralNumber(LightCurve[I]) +
+                          " at frame " + GeneralNumber(Frames[I]) +
+                          ". Leave that frame out of the baseline or repair the light curve.");
+}
+
 std::string BaselineText(const TDetOutcome& Outcome, const std::vector<double>& Frames) {
   if (Outcome.BaselineLast >= Frames.size()) return {};
   return GeneralNumber(Frames[Outcome.BaselineFirst]) + " to " +
          GeneralNumber(Frames[Outcome.BaselineLast]);
 }
 
+constexpr std::string_view kGiveFrameTime =
+    "give the frame time in milliseconds (--frame-time MS).";
+
 double FrameSecondsOf(const TDetRequest& Request, const TCosKeptRows& Kept) {
   if (Request.FrameTimeMs) return *Request.FrameTimeMs / 1000;
-  if (const auto Seconds = MedianFrameSeconds(Kept.Times, Kept.Frames)) return *Seconds;
+  const auto Seconds = MedianFrameSeconds(Kept.Times, Kept.Frames, Kept.FramesPerRow);
+  if (!Seconds)
+    throw TNocturoError("The file has no two readable timestamps to measure the frame time from: " +
+                        std::string(kGiveFrameTime));
+  if (!(*Seconds > 0))
+    throw TNocturoError("The timestamps give a frame time of " + GeneralNumber(*Seconds * 1000) +
+                        " ms (the median interval between rows; repeated timestamps give 0): " +
+                        std::string(kGiveFrameTime));
+  return *Seconds;
+}
+
+// Too few values to model the noise, told from the file's rows before a frame time is looked for:
+// a file whose target values are all empty or text has no timestamps to speak of either.
+void RefuseTooFewValues(const TArrayOfDouble& LightCurve, const TCosModule& Cos,
+                        std::string_view Target) {
+  const std::size_t Kept = LightCurve.size();
+  if (Kept >= kDetMinBaselineFrames) return;
+  const std::string Needed =
+      "at least " + std::to_string(kDetMinBaselineFrames) + " are needed to model its noise.";
+  if (Cos.CosAnomalyCount == 0)
+    throw TNocturoError("The light curve has " + std::to_string(Kept) + " frame(s): " + Needed);
   throw TNocturoError(
-      "The file has no two readable timestamps to measure the frame time from: give the frame "
-      "time in milliseconds (--frame-time MS).");
+      std::string(Kept == 0 ? "None" : "Only " + std::to_string(Kept)) + " of the file's " +
+      std::to_string(Cos.CosTotalFrames) + " data rows " + (Kept <= 1 ? "has" : "have") +
+      " a signal and background of " + std::string(Target) + " that are numbers; the other " +
+      std::to_string(Cos.CosAnomalyCount) +
+      " are empty or hold text (the anomalies of Check Occulted Signal): " + Needed);
 }
 
 }  // namespace
 
 std::string DetResultsFileName(std::string_view CsvPath, std::string_view Version) {
-  return RemoveCsvFromFileName(CsvPath).append("_DET").append(Version).append("_Results.csv");
+  return RemoveFinalCsv(CsvPath).append("_DET").append(Version).append("_Results.csv");
 }
 
 std::optional<double> MedianFrameSeconds(const std::vector<double>& Times,
-                                         const std::vector<double>& Frames) {
+                                         const std::vector<double>& Frames, double FramesPerRow) {
   // Intervals in whole nanoseconds: the times are decimals of at most nine places, so a 40 ms
   // cadence gives 40,000,000 exactly, whatever the doubles' rounding of the times of day.
   std::vector<double> PerFrame;
   constexpr double kDay = 86400;
   for (std::size_t I = 1; I < Times.size() && I < Frames.size(); ++I) {
-    const double Steps = Frames[I] - Frames[I - 1];
+    // Rows, not frame numbers: the simulation runs one sample per row.
+    const double Steps = (Frames[I] - Frames[I - 1]) / FramesPerRow;
     if (!std::isfinite(Times[I]) || !std::isfinite(Times[I - 1]) || !(Steps > 0)) continue;
     double Interval = Times[I] - Times[I - 1];
     if (Interval < -kDay / 2) Interval += kDay;  // past midnight
@@ -100,21 +142,30 @@ TCheckOutcome CheckDetectability(TNocturoState& State, IPlatform& Platform, TDet
   Options.Trials = Request.Trials;
   Options.Seed = Request.Seed;
   Options.Threads = Module.Threads;
+  // The PyMovie aperture read; none for a Tangra export's object 1.
+  const std::string Aperture = State.Source.IsPyMovie()
+                                   ? State.Source.Apertures.at(State.Source.ApertureOf(0)).Name
+                                   : std::string();
+  RefuseTooFewValues(LightCurve, Cos,
+                     Aperture.empty() ? "object 1" : "the aperture \"" + Aperture + "\"");
   PickBaseline(Request, Kept.Frames, Options);
+  RefuseNonFiniteBaseline(LightCurve, Kept.Frames, Options);
   const double FrameSeconds = FrameSecondsOf(Request, Kept);
 
   TDetOutcome Outcome = RunDetectability(LightCurve, FrameSeconds, Options, Module.Control);
 
   const std::string ResultsPath = DetResultsFileName(State.CsvFileName, Platform.VersionText());
-  const auto Failure = WriteFileAtomically(ResultsPath, DetectabilityResultsCsv(Outcome));
+  TDetReportInputs Inputs;
+  Inputs.FileName = FileNameOf(State.CsvFileName);
+  Inputs.Aperture = Aperture;
+  Inputs.RowsLeftOut = Cos.CosAnomalyCount;
+  Inputs.FrameTimeGiven = Request.FrameTimeMs.has_value();
+  Inputs.FieldRows = Kept.FramesPerRow != 1;
+  Inputs.BaselineFrames = BaselineText(Outcome, Kept.Frames);
+  const auto Failure = WriteFileAtomically(ResultsPath, DetectabilityResultsCsv(Outcome, Inputs));
   if (Failure)
     Platform.ShowMessageBox("Cannot write the file \"" + ResultsPath + "\": " + *Failure,
                             std::string(kResultsCaption), TMessageIcon::Error);
-  TDetReportInputs Inputs;
-  Inputs.FileName = FileNameOf(State.CsvFileName);
-  Inputs.RowsLeftOut = Cos.CosAnomalyCount;
-  Inputs.FrameTimeGiven = Request.FrameTimeMs.has_value();
-  Inputs.BaselineFrames = BaselineText(Outcome, Kept.Frames);
   Inputs.ResultsFile = ResultsPath;
   Inputs.Saved = !Failure;
   Module.DetReport = DetectabilityReport(Outcome, Inputs);

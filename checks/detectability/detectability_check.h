@@ -24,15 +24,17 @@ struct TDetModule {
   bool KeepFigure = true;   // off: nor is the figure a chart draws
 };
 
-// The results file of a run on CsvPath: the input without ".csv", then "_DET", the version and
-// "_Results.csv".
+// The results file of a run on CsvPath: the input without the ".csv" that ends it, then "_DET",
+// the version and "_Results.csv".
 std::string DetResultsFileName(std::string_view CsvPath, std::string_view Version);
 
-// The frame time in seconds from the exact times of the kept rows and their frame numbers: the
-// median of the readable intervals per frame, rounded to the nanosecond the times are written in
-// at most. Nothing when no two kept rows have readable times.
+// The time of one sample (one row) in seconds from the exact times of the kept rows and their
+// frame numbers, FramesPerRow apart from row to row: the median of the readable intervals per
+// row, rounded to the nanosecond the times are written in at most. Nothing when no two kept rows
+// have readable times.
 std::optional<double> MedianFrameSeconds(const std::vector<double>& Times,
-                                         const std::vector<double>& Frames);
+                                         const std::vector<double>& Frames,
+                                         double FramesPerRow = 1);
 
 // Reads the light curve of CsvFileName as the occulted-signal check keeps it (signal minus
 // background of object 1, rows with an anomaly left out), runs the detectability of an event of

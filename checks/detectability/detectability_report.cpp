@@ -55,6 +55,12 @@ std::string Joined(const std::vector<double>& Values, std::size_t First, int Dec
   return Text.empty() ? "none" : Text;
 }
 
+// "FIRST to LAST": the file's frame numbers when known, else the light curve's indices.
+std::string BaselineFramesText(const TDetOutcome& Outcome, const TDetReportInputs& Inputs) {
+  if (!Inputs.BaselineFrames.empty()) return Inputs.BaselineFrames;
+  return Decimal(Outcome.BaselineFirst) + " to " + Decimal(Outcome.BaselineLast);
+}
+
 void AddTable(TLineJoiner& Report, const TDetOutcome& Outcome) {
   Report.Line({" Dur. (s)   Frames Window   τ (ADU)    δ/τ      P 95 % interval"});
   Report.Line({kDashLine});
@@ -64,6 +70,26 @@ void AddTable(TLineJoiner& Report, const TDetOutcome& Outcome) {
                  PadLeft(FixedNumber(Row.DepthOverThreshold, 2), 7),
                  PadLeft(FixedNumber(Row.Probability, 4), 7), " ",
                  Interval(Row.ProbabilityLow, Row.ProbabilityHigh)});
+}
+
+// What the run was asked, so that the file alone tells how to repeat it.
+void AddSettingsRows(std::string& Text, const TDetOutcome& Outcome,
+                     const TDetReportInputs& Inputs) {
+  const auto Row = [&Text](std::string_view Label, std::string_view Value) {
+    Text.append(Label).append(",").append(Value).append("\r\n");
+  };
+  if (Inputs.Aperture.empty())
+    Row("Target object", "1");
+  else
+    Row("Target aperture", Inputs.Aperture);
+  Row("Magnitude drop", GeneralNumber(Outcome.MagDrop));
+  Row("Predicted duration (s)", GeneralNumber(Outcome.PredictedSeconds));
+  Row("Baseline frames", BaselineFramesText(Outcome, Inputs));
+  Row("False-alarm rate", GeneralNumber(Outcome.FalseAlarm));
+  Row("Trials", Decimal(Outcome.Trials));
+  Row("Seed", Decimal(Outcome.Seed));
+  Row(Inputs.FrameTimeGiven ? "Frame time (ms) given" : "Frame time (ms)",
+      GeneralNumber(Outcome.FrameTimeMs));
 }
 
 }  // namespace
@@ -88,12 +114,10 @@ std::string DetectabilityReport(const TDetOutcome& Outcome, const TDetReportInpu
   Report.Line({"Frames             : ", Decimal(Outcome.Frames)});
   if (Inputs.RowsLeftOut > 0)
     Report.Line({"Rows left out      : ", Decimal(Inputs.RowsLeftOut), " (signal anomalies)"});
-  const std::string Baseline =
-      Inputs.BaselineFrames.empty()
-          ? Decimal(Outcome.BaselineFirst) + " to " + Decimal(Outcome.BaselineLast)
-          : Inputs.BaselineFrames;
+  const std::string Baseline = BaselineFramesText(Outcome, Inputs);
   Report
       .Line({"Frame time         : ", FixedNumber(Outcome.FrameTimeMs, 3), " ms",
+             Inputs.FieldRows ? " per field (each row is a field)" : "",
              Inputs.FrameTimeGiven ? " (given)" : ""})
       .Line({"Baseline frames    : ", Baseline, " (",
              Decimal(Outcome.BaselineLast - Outcome.BaselineFirst + 1), " frames)"})
@@ -140,7 +164,7 @@ std::string DetectabilityReport(const TDetOutcome& Outcome, const TDetReportInpu
   return Report.Take();
 }
 
-std::string DetectabilityResultsCsv(const TDetOutcome& Outcome) {
+std::string DetectabilityResultsCsv(const TDetOutcome& Outcome, const TDetReportInputs& Inputs) {
   const auto Optional = [](const std::optional<double>& Value) {
     return Value ? GeneralNumber(*Value) : std::string("none");
   };
@@ -165,6 +189,7 @@ std::string DetectabilityResultsCsv(const TDetOutcome& Outcome) {
   Text.append("Predicted (s),").append(GeneralNumber(Outcome.PredictedSeconds)).append("\r\n");
   Text.append("Predicted P,").append(GeneralNumber(Outcome.PredictedProbability)).append("\r\n");
   Text.append("Verdict,").append(VerdictText(Outcome.Verdict)).append("\r\n");
+  AddSettingsRows(Text, Outcome, Inputs);
   return Text;
 }
 

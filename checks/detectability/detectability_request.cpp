@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "common/number_forms.h"
+
 namespace nocturo {
 
 namespace {
@@ -39,7 +41,7 @@ std::vector<double> SecondsList(std::string_view Text) {
   constexpr std::string_view kSetting = "--durations";
   constexpr std::string_view kExpected =
       "durations in seconds separated by ',' (e.g. 0.04,0.12,0.2), each a positive decimal "
-      "number with '.', at most 63";
+      "number with '.', at most 63 durations";
   std::vector<double> Values;
   for (;;) {
     const std::size_t Comma = Text.find(',');
@@ -85,9 +87,9 @@ TDetRequest ReadDetRequest(const TDetRequestText& Text) {
   }
   if (Text.Trials) {
     const auto Value = WholeNumber(*Text.Trials);
-    if (!Value || *Value == 0 || *Value > std::numeric_limits<std::uint32_t>::max())
-      throw TDetSettingError("--trials",
-                             "a whole number of trials from 1 to 4294967295 (e.g. 50000)");
+    if (!Value || *Value == 0 || *Value > kDetMaxTrials)
+      throw TDetSettingError("--trials", "a whole number of trials from 1 to " +
+                                             std::to_string(kDetMaxTrials) + " (e.g. 50000)");
     Request.Trials = static_cast<std::size_t>(*Value);
   }
   if (Text.Seed) {
@@ -97,10 +99,11 @@ TDetRequest ReadDetRequest(const TDetRequestText& Text) {
   }
   if (Text.FrameTime) {
     const auto Value = PlainDecimal(*Text.FrameTime);
-    if (!Value || !(*Value > 0))
+    if (!Value || !(*Value > 0) || *Value > kDetMaxFrameSeconds * 1000)
       throw TDetSettingError("--frame-time",
                              "the time of one frame in milliseconds, a positive decimal number "
-                             "with '.' (e.g. 40)");
+                             "with '.' of at most " +
+                                 GeneralNumber(kDetMaxFrameSeconds * 1000) + " (an hour; e.g. 40)");
     Request.FrameTimeMs = *Value;
   }
   return Request;

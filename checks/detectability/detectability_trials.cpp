@@ -127,11 +127,11 @@ TNoiseTails NoiseStatistics(const TDetPlan& Plan, std::size_t Keep, std::size_t 
   Tails.Largest.resize(Windows);
   Tails.Sample.resize(std::min(Plan.Trials, kDetHistogramTrials));
   std::mutex Mutex;
-  // Keeps the Keep largest of Values in Largest; trims only once twice as many are held, so
-  // the cost stays proportional to the values added.
+  // Keeps the Keep largest of Values in Largest; trims only once half as many again are held, so
+  // the cost stays proportional to the values added and the memory to 1.5 Keep per window.
   const auto Merge = [Keep](std::vector<double>& Largest, const std::vector<double>& Values) {
     Largest.insert(Largest.end(), Values.begin(), Values.end());
-    if (Largest.size() < 2 * Keep + 1024) return;
+    if (Largest.size() < Keep + Keep / 2 + 1024) return;
     std::nth_element(Largest.begin(), Largest.begin() + static_cast<std::ptrdiff_t>(Keep - 1),
                      Largest.end(), std::greater<>());
     Largest.resize(Keep);

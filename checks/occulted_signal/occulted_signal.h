@@ -40,6 +40,9 @@ struct TCosModule {
 struct TCosKeptRows {
   std::vector<double> Times;   // exact seconds of the day; not-a-number where unreadable
   std::vector<double> Frames;  // as the figure numbers them (see NextFigureFrame)
+  // The frame numbers from one row to the next: 0.5 in a field-mode PyMovie file, whose rows are
+  // fields (n.00, n.50), 1 otherwise.
+  double FramesPerRow = 1;
 };
 
 // Name of the side file written into the current working directory by every run.

@@ -43,6 +43,7 @@ TArrayOfDouble CollectPyMovieDifferences(const TNocturoState& State, TCosModule&
   const TPyMovieAperture& Aperture = File.Apertures[Target];
   const std::size_t Rows = File.RowCount();
   Module.CosTotalFrames = Rows;
+  if (KeptRows && File.FieldMode) KeptRows->FramesPerRow = 0.5;
 
   TArrayOfDouble Differences;
   Differences.reserve(Rows);

@@ -83,7 +83,75 @@ TEST_F(NocturoCli, UsageErrorsNameTheOptionConcerned) {
     const std::string FirstLine = Result.Err.substr(0, Result.Err.find('\n'));
     EXPECT_TRUE(FirstLine.starts_with("nocturo-cli: ")) << FirstLine;
     EXPECT_NE(FirstLine.find(Case.Named), std::string::npos) << FirstLine;
-    EXPECT_NE(Result.Err.find("\n\nUsage:\n"), std::string::npos);
+    // One line more, where the help is; not the help itself.
+    const std::string Command =
+        Case.Arguments.front() == "bogus" ? "" : " " + Case.Arguments.front();
+    EXPECT_EQ(Result.Err.substr(FirstLine.size()),
+              "\nTry 'nocturo-cli" + Command + " --help' for more information.\n");
+  }
+}
+
+// "COMMAND --help" (or -h), wherever it stands before "--", prints that command's help on standard
+// output and succeeds; after "--" it is a FILE.
+TEST_F(NocturoCli, EachCommandHasItsOwnHelp) {
+  const struct {
+    std::vector<std::string> Arguments;
+    std::string Synopsis;
+    std::string Has;
+    std::string HasNot;
+  } Cases[] = {
+      {{"timestamps", "--help"}, "timestamps --exposure TEXT", "--jobs N", "--duration"},
+      {{"occulted-signal", "--mag-drop", "0.8", "-h", "run.csv"},
+       "occulted-signal --mag-drop TEXT",
+       "--objects",
+       "--leds"},
+      {{"acquisition-delay", "--help", "--leds", "7"},
+       "acquisition-delay --leds N",
+       "1 or 3",
+       "--exposure"},
+      {{"detectability", "--bogus", "--help"},
+       "detectability --mag-drop TEXT --duration SECONDS",
+       "--trials N",
+       "--exposure"},
+      {{"info", "--help"}, "info [--thousands-separator SEP] FILE", "data rows", "--json"},
+  };
+  for (const auto& Case : Cases) {
+    const TCliRun Result = RunCli(Case.Arguments);
+    EXPECT_EQ(Result.Exit, kExitOk) << testing::PrintToString(Case.Arguments) << Result.Err;
+    EXPECT_TRUE(Result.Out.starts_with("Usage:\n  nocturo-cli " + Case.Synopsis)) << Result.Out;
+    EXPECT_NE(Result.Out.find(Case.Has), std::string::npos) << Result.Out;
+    EXPECT_EQ(Result.Out.find(Case.HasNot), std::string::npos) << Result.Out;
+    EXPECT_NE(Result.Out.find("Exit status"), std::string::npos);
+    EXPECT_TRUE(Result.Err.empty()) << Result.Err;
+  }
+  const TCliRun File = RunCli({"timestamps", "--exposure", "40", "--json", "--", "--help"});
+  EXPECT_EQ(File.Exit, kExitFailed);
+  EXPECT_NE(File.Out.find("\"file\":"), std::string::npos) << File.Out;
+}
+
+// "--OPTION=" gives the option the empty text, never the next argument.
+TEST_F(NocturoCli, AnEmptyValueAfterTheEqualsSignIsEmpty) {
+  const struct {
+    std::vector<std::string> Arguments;
+    int Exit;
+    std::string Err;
+  } Cases[] = {
+      {{"timestamps", "--exposure", "40", "--thousands-separator=", "run.csv"}, kExitOk, ""},
+      {{"timestamps", "--exposure=", "run.csv"},
+       kExitUsage,
+       "The value entered is not a valid integer number.\n"},
+      {{"occulted-signal", "--mag-drop=", "run.csv"},
+       kExitUsage,
+       "The value entered is not a valid decimal number.\n"},
+      {{"occulted-signal", "--mag-drop", "1", "--objects=", "run.csv"},
+       kExitUsage,
+       "nocturo-cli: --objects takes aperture names separated by ',', none of them empty\n"
+       "Try 'nocturo-cli occulted-signal --help' for more information.\n"},
+  };
+  for (const auto& Case : Cases) {
+    const TCliRun Result = RunCli(Case.Arguments);
+    EXPECT_EQ(Result.Exit, Case.Exit) << testing::PrintToString(Case.Arguments) << Result.Err;
+    EXPECT_EQ(Result.Err, Case.Err) << testing::PrintToString(Case.Arguments);
   }
 }
 
@@ -121,18 +189,45 @@ TEST_F(NocturoCli, ReadsFilesAndOptionsInAnyOrder) {
 TEST_F(NocturoCli, RefusesSeparatorsThatCanBePartOfANumberOrAreNotOneCharacter) {
   for (const std::string& Separator : std::vector<std::string>{
            "\n", "\r", "\t", std::string(1, '\0'), "\x7F", "\xC2\x85", "0", "7", "+", "-", "e", "E",
-           ".", "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xFF", "\xE2\x80"}) {
+           "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xFF", "\xE2\x80"}) {
     const TCliRun Result =
         RunCli({"timestamps", "--exposure", "40", "--thousands-separator", Separator, "run.csv"});
     EXPECT_EQ(Result.Exit, kExitUsage) << testing::PrintToString(Separator);
     EXPECT_NE(Result.Err.find("--thousands-separator takes one character"), std::string::npos);
   }
   for (const std::string& Separator : std::vector<std::string>{
-           "", " ", ",", "'", "\xC2\xA0", "\xE2\x80\xAF", "\xF0\x9F\x98\x80"}) {
+           "", " ", ",", "'", ".", "\xC2\xA0", "\xE2\x80\xAF", "\xF0\x9F\x98\x80"}) {
     const TCliRun Result =
         RunCli({"timestamps", "--exposure", "40", "--thousands-separator", Separator, "run.csv"});
     EXPECT_EQ(Result.Exit, kExitOk) << testing::PrintToString(Separator) << Result.Err;
   }
+}
+
+// '.' is the separator of a German locale: given as an option, it gives what the real program
+// writes under that locale.
+TEST_F(NocturoCli, ADotSeparatorGivesWhatAGermanLocaleGives) {
+  const std::string Program = NOCTURO_CLI_PATH;
+  const std::string Data =
+      test::TestDataPath("20251204_75975_2000_CD121_UCAC4_412_136414-Camilleri.csv");
+  std::filesystem::copy_file(Data, Folder.Path() / "real.csv");
+  const auto Output = [&](const std::string& Command) {
+    std::string Text;
+    FILE* Pipe = ::popen((Command + " 2>&1").c_str(), "r");
+    char Buffer[4096];
+    for (std::size_t Got; (Got = std::fread(Buffer, 1, sizeof Buffer, Pipe)) > 0;)
+      Text.append(Buffer, Got);
+    EXPECT_EQ(::pclose(Pipe), 0) << Command << "\n" << Text;
+    return Text;
+  };
+  for (const std::string Run : {" occulted-signal --mag-drop 0.8", " timestamps --exposure 40"}) {
+    const std::string German = Output("LC_ALL=de_DE.UTF-8 " + Program + Run + " real.csv");
+    const std::string Given =
+        Output("LC_ALL=C " + Program + Run + " --thousands-separator . real.csv");
+    EXPECT_EQ(Given, German);
+  }
+  // The occulted-signal report groups its thousands: 2.388.6 and not 2388.6.
+  EXPECT_NE(Output("LC_ALL=C " + Program + " occulted-signal --mag-drop 0.8 real.csv"),
+            Output("LC_ALL=de_DE.UTF-8 " + Program + " occulted-signal --mag-drop 0.8 real.csv"));
 }
 
 TEST_F(NocturoCli, RefusesTheParameterTextsTheWindowRefuses) {

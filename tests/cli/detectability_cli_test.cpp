@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <sstream>
+#include <utility>
 
 #include "checks/detectability/detectability_check.h"
+#include "cli/cli_runner.h"
 #include "common/state.h"
 #include "tests/support/cli_run.h"
 #include "tests/support/test_support.h"
@@ -22,15 +26,35 @@ using test::RunCli;
 
 // Rows frames 40 ms apart from 23:59:50 (so the times cross midnight), of a star of about 5000
 // ADU over a background of 1000 with a deterministic ripple as noise; row Bad, when set, has a
-// signal that is not a number.
-std::string LightCurve(int Rows, int Bad = -1) {
+// signal BadText, by default no number.
+std::string LightCurve(int Rows, int Bad = -1, const std::string& BadText = "x") {
   std::string Text(test::kOneObjectHeader);
   std::int64_t Ms = 86390000;
   for (int Row = 0; Row < Rows; ++Row, Ms += 40) {
     const int Signal =
         6000 + static_cast<int>(300 * std::sin(Row * 2.1) + 200 * std::cos(Row * 0.7));
     Text += std::to_string(Row + 7) + "," + test::TangraTime(Ms % 86400000) + "," +
-            (Row == Bad ? "x" : std::to_string(Signal)) + ",1000\n";
+            (Row == Bad ? BadText : std::to_string(Signal)) + ",1000\n";
+  }
+  return Text;
+}
+
+// The samples of LightCurve as a PyMovie file, 20 ms apart: numbered as fields (n.00, n.50) or
+// as frames. One row is one sample either way.
+// With Led, an LED's aperture comes first, flashing from 100 to 4000 ADU.
+std::string PyMovieSamples(int Rows, bool Fields, bool Led = false) {
+  std::string Text = std::string("# PyMovie format\n#\nFrameNum,timeInfo,") +
+                     (Led ? "signal-led1," : "") + "signal-target\n";
+  for (int Row = 0; Row < Rows; ++Row) {
+    const int Signal =
+        5000 + static_cast<int>(300 * std::sin(Row * 2.1) + 200 * std::cos(Row * 0.7));
+    const std::string Frame = Fields ? std::to_string(100 + Row / 2) + (Row % 2 ? ".50" : ".00")
+                                     : std::to_string(100 + Row) + ".00";
+    const int Ms = 20 * Row;
+    char Time[32];
+    std::snprintf(Time, sizeof Time, "[21:14:%02d.%03d0]", Ms / 1000, Ms % 1000);
+    Text += Frame + "," + Time + "," + (Led ? (Row % 25 < 3 ? "4000.00," : "100.00,") : "") +
+            std::to_string(Signal) + ".00\n";
   }
   return Text;
 }
@@ -41,6 +65,18 @@ class DetectabilityCli : public ::testing::Test {
     Folder.Write("a.csv", LightCurve(400, 17));
     Folder.Write("b.csv", LightCurve(300));
     Folder.Write("short.csv", LightCurve(12));
+    // Numbers to the parsers, which the noise model cannot take: frame 67.
+    Folder.Write("nan.csv", LightCurve(300, 60, "nan"));
+    Folder.Write("inf.csv", LightCurve(300, 60, "-inf"));
+    // Every target value empty; every timestamp the same.
+    std::string Empty = test::kOneObjectHeader, Same = test::kOneObjectHeader;
+    for (int Row = 0; Row < 300; ++Row) {
+      Empty += std::to_string(Row + 7) + ",[08:48:48.666],,\n";
+      Same += std::to_string(Row + 7) + ",[08:48:48.666]," + std::to_string(5000 + Row % 7 * 50) +
+              ",1000\n";
+    }
+    Folder.Write("empty.csv", Empty);
+    Folder.Write("same.csv", Same);
   }
   std::vector<std::string> Args(std::vector<std::string> More) const {
     std::vector<std::string> All = {"detectability", "--mag-drop", "0.3", "--duration",
@@ -66,7 +102,66 @@ TEST_F(DetectabilityCli, ReportsWritesItsResultsAndReadsTheFrameTimeExactly) {
     EXPECT_NE(Run.Out.find(Line), std::string::npos) << Line << Run.Out;
   const std::string Csv = ReadWholeFile(Results("a"));
   EXPECT_TRUE(Csv.starts_with("Duration (s),Frames,")) << Csv;
+  EXPECT_NE(Csv.find("\r\nTarget object,1\r\n"), std::string::npos) << Csv;
+  EXPECT_NE(Csv.find("\r\nBaseline frames,7 to 406\r\n"), std::string::npos) << Csv;
   EXPECT_NE(Run.Out.find(Results("a").string()), std::string::npos);
+}
+
+// A field-mode file simulates one sample per row: its frame time is the time of a field, and its
+// answers are those of the same samples numbered as frames.
+TEST_F(DetectabilityCli, TakesTheTimeOfARowInAFieldModeFile) {
+  Folder.Write("fields.csv", PyMovieSamples(400, true));
+  Folder.Write("frames.csv", PyMovieSamples(400, false));
+  const auto Fields = RunCli(Args({"--json", "fields.csv"}));
+  const auto Frames = RunCli(Args({"--json", "frames.csv"}));
+  ASSERT_EQ(Fields.Exit, 0) << Fields.Err;
+  ASSERT_EQ(Frames.Exit, 0) << Frames.Err;
+  const json FieldSummary = json::parse(Fields.Out)["summary"];
+  EXPECT_EQ(FieldSummary["frame_time_ms"], 20.0);
+  EXPECT_EQ(FieldSummary, json::parse(Frames.Out)["summary"]);
+
+  const auto Report = RunCli(Args({"fields.csv"}));
+  EXPECT_NE(Report.Out.find("Frame time         : 20.000 ms per field (each row is a field)\n"),
+            std::string::npos)
+      << Report.Out;
+  EXPECT_NE(Report.Out.find("Predicted duration : 0.200 s (10.00 frames)\n"), std::string::npos);
+}
+
+// The target's aperture by name, as for Check Occulted Signal; every report of a PyMovie file and
+// every results file names the aperture read, and the results file holds the run's settings.
+TEST_F(DetectabilityCli, ReadsTheApertureNamedAndNamesItWithTheSettings) {
+  Folder.Write("two.csv", PyMovieSamples(400, false, true));
+  Folder.Write("target.csv", PyMovieSamples(400, false));
+  const struct {
+    std::vector<std::string> More;
+    std::string Aperture;
+  } Cases[] = {
+      {{"--objects", "target", "two.csv"}, "target"},
+      {{"--objects=target", "target.csv"}, "target"},
+      {{"two.csv"}, "led1"},  // none named: the first aperture
+  };
+  const std::string Target = RunCli(Args({"--json", "target.csv"})).Out;
+  for (const auto& Case : Cases) {
+    const auto Run = RunCli(Args(Case.More));
+    ASSERT_EQ(Run.Exit, 0) << Run.Err;
+    EXPECT_TRUE(Run.Out.starts_with("Target aperture    : " + Case.Aperture +
+                                    "\nDETECTABILITY BY EVENT DURATION\n"))
+        << Run.Out;
+    const std::string Name = Case.More.back().substr(0, Case.More.back().size() - 4);
+    EXPECT_NE(ReadWholeFile(Results(Name))
+                  .find("\r\nTarget aperture," + Case.Aperture +
+                        "\r\nMagnitude drop,0.3\r\nPredicted duration (s),0.2\r\n"
+                        "Baseline frames,100 to 499\r\nFalse-alarm rate,0.003\r\nTrials,2000\r\n"
+                        "Seed," +
+                        std::to_string(kDetDefaultSeed) + "\r\nFrame time (ms),20\r\n"),
+              std::string::npos)
+        << ReadWholeFile(Results(Name));
+    // The figures are those of the aperture named.
+    std::vector<std::string> Json = Case.More;
+    Json.insert(Json.begin(), "--json");
+    const json Summary = json::parse(RunCli(Args(Json)).Out)["summary"];
+    EXPECT_EQ(Summary == json::parse(Target)["summary"], Case.Aperture == "target");
+  }
 }
 
 TEST_F(DetectabilityCli, JsonFollowsTheSchemaAndJobsChangeNoByte) {
@@ -93,6 +188,8 @@ TEST_F(DetectabilityCli, JsonFollowsTheSchemaAndJobsChangeNoByte) {
 }
 
 TEST_F(DetectabilityCli, RefusesWhatItCannotRunAndWritesNothing) {
+  std::string SixtyFourDurations = "0.04";
+  for (int I = 1; I < 64; ++I) SixtyFourDurations += ",0.04";
   struct TCase {
     std::vector<std::string> Arguments;
     int Exit;
@@ -114,6 +211,24 @@ TEST_F(DetectabilityCli, RefusesWhatItCannotRunAndWritesNothing) {
       {Args({"--baseline", "5000-6000", "b.csv"}), 1, "holds none"},
       {Args({"short.csv"}), 1, "at least"},
       {Args({"--trials", "100", "b.csv"}), 1, "too few"},
+      {Args({"--objects", "a,b", "b.csv"}), 2,
+       "--objects takes one name for detectability: the target's aperture"},
+      {Args({"--objects", "target", "b.csv"}), 1, "This file is a Tangra export"},
+      {Args({"nan.csv"}), 1,
+       "The baseline holds the value Nan at frame 67. Leave that frame out of the baseline"},
+      {Args({"--baseline", "60-80", "inf.csv"}), 1, "the value -Inf at frame 67."},
+      {Args({"empty.csv"}), 1,
+       "None of the file's 300 data rows has a signal and background of object 1 that are "
+       "numbers; the other 300 are empty or hold text"},
+      {Args({"same.csv"}), 1,
+       "The timestamps give a frame time of 0 ms (the median interval between rows; repeated "
+       "timestamps give 0): give the frame time in milliseconds (--frame-time MS)."},
+      {Args({"--durations", SixtyFourDurations, "b.csv"}), 2, ", at most 63 durations\n"},
+      {Args({"--trials", "500001", "b.csv"}), 2,
+       "--trials takes a whole number of trials from 1 to 500000"},
+      {Args({"--trials", "4000000000", "b.csv"}), 2, "from 1 to 500000"},
+      {Args({"--frame-time", "1e300", "b.csv"}), 2, "of at most 3600000 (an hour"},
+      {Args({"--frame-time", "3600000.001", "b.csv"}), 2, "--frame-time takes"},
   };
   for (const TCase& Case : Cases) {
     const auto Run = RunCli(Case.Arguments);
@@ -121,7 +236,39 @@ TEST_F(DetectabilityCli, RefusesWhatItCannotRunAndWritesNothing) {
     EXPECT_NE(Run.Err.find(Case.Says), std::string::npos) << Run.Err;
     EXPECT_FALSE(fs::exists(Results("b")));
     EXPECT_FALSE(fs::exists(Results("short")));
+    EXPECT_FALSE(fs::exists(Results("nan")));
   }
+  // A baseline without that frame runs.
+  EXPECT_EQ(RunCli(Args({"--baseline", "68-306", "nan.csv"})).Exit, 0);
+}
+
+// Only the ".csv" that ends the name is cut: names that differ elsewhere stay apart.
+TEST(DetResultsFileName, CutsOnlyAFinalCsv) {
+  const std::pair<const char*, const char*> Cases[] = {
+      {"/obs/a.csv", "/obs/a_DET0.9.9.0_Results.csv"},
+      {"/obs/a.CSV", "/obs/a_DET0.9.9.0_Results.csv"},
+      {"/obs/a.csvx", "/obs/a.csvx_DET0.9.9.0_Results.csv"},
+      {"/obs/x.csv.csv", "/obs/x.csv_DET0.9.9.0_Results.csv"},
+      {"/obs.csv/run.txt", "/obs.csv/run.txt_DET0.9.9.0_Results.csv"},
+  };
+  for (const auto& [Input, Results] : Cases)
+    EXPECT_EQ(DetResultsFileName(Input, "0.9.9.0"), Results);
+}
+
+// A terminal is shown how far the trials are, on a line cleared before the report; the output
+// and standard error are those of a run without one.
+TEST_F(DetectabilityCli, ShowsProgressOnATerminalOnly) {
+  std::ostringstream Out, Err, Terminal;
+  const int Exit = RunNocturoCli(Args({"b.csv"}), "", Out, Err, &Terminal);
+  const auto Plain = RunCli(Args({"b.csv"}));
+  EXPECT_EQ(Exit, Plain.Exit);
+  EXPECT_EQ(Out.str(), Plain.Out);
+  EXPECT_EQ(Err.str(), Plain.Err);
+  const std::string Shown = Terminal.str();
+  EXPECT_TRUE(Shown.starts_with("\rb.csv: ")) << Shown;
+  const std::string Done = "b.csv: 100 % of the trials";
+  EXPECT_TRUE(Shown.ends_with("\r" + Done + "\r" + std::string(Done.size(), ' ') + "\r"))
+      << Shown;
 }
 
 TEST(MedianFrameSeconds, ReadsTheCadenceOverGapsMidnightAndUnreadableTimes) {
@@ -144,6 +291,8 @@ TEST(MedianFrameSeconds, ReadsTheCadenceOverGapsMidnightAndUnreadableTimes) {
   };
   for (const TCase& Case : Cases)
     EXPECT_EQ(MedianFrameSeconds(Case.Times, Case.Frames), Case.Seconds);
+  // Fields, half a frame number apart: the time of a row; a field left out counts as one row.
+  EXPECT_EQ(MedianFrameSeconds({0, 0.02, 0.06, 0.08}, {10, 10.5, 11.5, 12}, 0.5), 0.02);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/cli_run.h"
 #include "tests/support/test_support.h"
 
 namespace nocturo {
@@ -74,6 +75,35 @@ TEST(RunnerOddInputs, APipeOrADeviceIsRefusedAtOnce) {
       EXPECT_NE(Result.Err.find("Cannot read the file \"" + Path + "\": it is not a regular file."),
                 std::string::npos)
           << Result.Err;
+    }
+  }
+}
+
+// A field with a NUL, a terminal's escape or a stray byte is quoted whole in the message, each
+// such byte shown as \xNN, whatever the check.
+TEST(RunnerOddInputs, OddBytesOfAFieldAreShownInTheMessage) {
+  test::TTempFolder Folder;
+  const struct {
+    std::string Frame;
+    std::string Shown;
+  } Cases[] = {
+      {std::string("2\0x.00", 6), "2\\x00x.00"},
+      {"2\x1B[2J.00", "2\\x1B[2J.00"},
+      {"2\xFF.00", "2\\xFF.00"},
+  };
+  for (const auto& Case : Cases) {
+    const std::string File = Folder.Write("odd.csv",
+                                          "# PyMovie format\n#\nFrameNum,timeInfo,signal-target\n"
+                                          "1.00,[21:00:00.0000],5\n" +
+                                              Case.Frame + ",[21:00:00.0400],6\n");
+    for (const std::vector<std::string>& Arguments :
+         {std::vector<std::string>{"timestamps", "--exposure", "40", File},
+          std::vector<std::string>{"detectability", "--mag-drop", "0.5", "--duration", "1",
+                                   File}}) {
+      const test::TCliRun Run = test::RunCli(Arguments);
+      EXPECT_EQ(Run.Exit, 1);
+      EXPECT_EQ(Run.Err, "Line 5 of the PyMovie file has the frame number \"" + Case.Shown +
+                             "\", which is not a number.\n");
     }
   }
 }

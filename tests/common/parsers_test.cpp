@@ -1,5 +1,7 @@
 #include "common/parsers.h"
 
+#include "common/nocturo_error.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -236,6 +238,26 @@ TEST(IsOneUtf8Character, CountsEncodedCharacters) {
   EXPECT_FALSE(IsOneUtf8Character(""));
   EXPECT_FALSE(IsOneUtf8Character(",,"));
   EXPECT_FALSE(IsOneUtf8Character("\xE2\x80"));
+}
+
+// A field quoted in a message is shown whole: no byte ends it, none is lost, none hides.
+TEST(VisibleText, ShowsControlAndStrayBytesAndKeepsTheRest) {
+  const struct {
+    std::string Text;
+    std::string Shown;
+  } Cases[] = {
+      {std::string("\"2\0x.00\", which", 15), "\"2\\x00x.00\", which"},
+      {"a\tb\rc\x1B[31md\x7F", "a\\x09b\\x0Dc\\x1B[31md\\x7F"},
+      {"two\nlines", "two\nlines"},
+      {"\xC3\x89toile \xE2\x82\xAC \xF0\x9F\x98\x80",
+       "\xC3\x89toile \xE2\x82\xAC \xF0\x9F\x98\x80"},
+      {"r\xFF\xFE \xC2\x85 \xE2\x80", "r\\xFF\\xFE \\xC2\\x85 \\xE2\\x80"},
+      {"C:\\obs\\x.csv", "C:\\obs\\x.csv"},
+  };
+  for (const auto& Case : Cases) {
+    EXPECT_EQ(VisibleText(Case.Text), Case.Shown);
+    EXPECT_EQ(std::string(TNocturoError(Case.Text).what()), Case.Shown);
+  }
 }
 
 }  // namespace

@@ -70,13 +70,17 @@ TEST(DetectabilityReport, NumbersKeepTheirPointInAnyLocale) {
   EXPECT_EQ(GermanCsv, Csv);
 }
 
+// The settings rows that follow the answers.
+constexpr std::size_t kSettingsRows = 8;
+
 TEST(DetectabilityResults, HoldsAHeaderARowPerDurationAndTheAnswers) {
   const TDetOutcome Outcome = SmallRun(0.3);
   const std::string Csv = DetectabilityResultsCsv(Outcome);
   ASSERT_GE(Csv.size(), 2u);
   EXPECT_EQ(Csv.substr(Csv.size() - 2), "\r\n");
   std::vector<std::string> Rows = Split(Csv.substr(0, Csv.size() - 2), "\r\n");
-  ASSERT_EQ(Rows.size(), 1 + Outcome.Durations.size() + 5);
+  ASSERT_EQ(Rows.size(), 1 + Outcome.Durations.size() + 5 + kSettingsRows);
+  Rows.resize(Rows.size() - kSettingsRows);
   EXPECT_EQ(
       Rows[0],
       "Duration (s),Frames,Window,Threshold (ADU),Depth/Threshold,P,P low,P high,Hits,Trials");
@@ -89,6 +93,36 @@ TEST(DetectabilityResults, HoldsAHeaderARowPerDurationAndTheAnswers) {
   }
   EXPECT_EQ(Rows[Rows.size() - 1], "Verdict," + std::string(VerdictText(Outcome.Verdict)));
   EXPECT_EQ(Rows[Rows.size() - 5].rfind("Minimum detectable (s),", 0), 0u);
+}
+
+// The settings follow the answers, so the file alone tells how to repeat the run.
+TEST(DetectabilityResults, EndsWithTheSettingsOfTheRun) {
+  const TDetOutcome Outcome = SmallRun(0.3);
+  const std::string Settings = "Magnitude drop,0.3\r\nPredicted duration (s),0.2\r\n";
+  const std::string Run =
+      "False-alarm rate,0.003\r\nTrials,1000\r\nSeed," + std::to_string(kDetDefaultSeed) + "\r\n";
+  const struct {
+    TDetReportInputs Inputs;
+    std::string Ending;
+  } Cases[] = {
+      {{},
+       "Verdict,Detectable\r\nTarget object,1\r\n" + Settings + "Baseline frames,0 to 399\r\n" +
+           Run + "Frame time (ms),40\r\n"},
+      {[] {
+         TDetReportInputs Inputs;
+         Inputs.Aperture = "target";
+         Inputs.FrameTimeGiven = true;
+         Inputs.BaselineFrames = "107 to 306";
+         return Inputs;
+       }(),
+       "Verdict,Detectable\r\nTarget aperture,target\r\n" + Settings +
+           "Baseline frames,107 to 306\r\n" + Run + "Frame time (ms) given,40\r\n"},
+  };
+  ASSERT_EQ(Outcome.Verdict, TDetVerdict::Detectable);
+  for (const auto& Case : Cases) {
+    const std::string Csv = DetectabilityResultsCsv(Outcome, Case.Inputs);
+    EXPECT_TRUE(Csv.ends_with(Case.Ending)) << Csv;
+  }
 }
 
 }  // namespace

@@ -160,7 +160,7 @@ TEST(Detectability, AStopRequestEndsTheRunEarly) {
   };
   // Minutes of work were it not stopped.
   const std::vector<double> Long = test::Ar1Curve(3000, 1000, 20, 0, 2);
-  TDetOptions Asked = Options(0.1, {5}, 2000000);
+  TDetOptions Asked = Options(0.1, {5}, kDetMaxTrials);
   EXPECT_THROW(RunDetectability(Long, kFrame, Asked, Control), TDetCancelled);
   EXPECT_GE(Reports, 1);
   EXPECT_LT(Last, 0.1);

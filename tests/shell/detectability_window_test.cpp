@@ -118,7 +118,7 @@ class TDetectabilityWindowTest : public QObject {
         << "False-alarm rate: takes a false-alarm rate above 0 and at most 0.5 (e.g. 0.003)";
     QTest::newRow("no trials") << "ediTrials"
                                << "0"
-                               << "Trials: takes a whole number of trials from 1 to 4294967295 "
+                               << "Trials: takes a whole number of trials from 1 to 500000 "
                                   "(e.g. 50000)";
     QTest::newRow("negative seed") << "ediSeed"
                                    << "-1"
