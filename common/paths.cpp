@@ -39,4 +39,14 @@ std::string RemoveCsvFromFileName(std::string_view Path) {
   return Result;
 }
 
+std::filesystem::path PathFromUtf8(std::string_view Path) {
+  return std::filesystem::path(
+      std::u8string_view(reinterpret_cast<const char8_t*>(Path.data()), Path.size()));
+}
+
+std::string Utf8FromPath(const std::filesystem::path& Path) {
+  const std::u8string Text = Path.generic_u8string();
+  return std::string(reinterpret_cast<const char*>(Text.data()), Text.size());
+}
+
 }  // namespace nocturo

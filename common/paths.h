@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -14,5 +15,10 @@ std::string_view FileNameOf(std::string_view Path);
 // Path with every ".csv", in any case, removed from its file name; the folder is kept as it is,
 // so a results file named from it always lands beside the input.
 std::string RemoveCsvFromFileName(std::string_view Path);
+
+// A path of the program's own (UTF-8) as the standard library's path, and back, with '/' between
+// its parts on every system, so that FolderOf and FileNameOf find them.
+std::filesystem::path PathFromUtf8(std::string_view Path);
+std::string Utf8FromPath(const std::filesystem::path& Path);
 
 }  // namespace nocturo
