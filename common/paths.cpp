@@ -18,7 +18,7 @@ bool IsCsvAt(std::string_view Text, std::size_t At) {
 }  // namespace
 
 std::string_view FolderOf(std::string_view Path) {
-  const std::size_t Slash = Path.rfind(kPathSeparator);
+  const std::size_t Slash = Path.find_last_of(kPathSeparators);
   return Slash == std::string_view::npos ? std::string_view{} : Path.substr(0, Slash + 1);
 }
 
@@ -45,7 +45,7 @@ std::filesystem::path PathFromUtf8(std::string_view Path) {
 }
 
 std::string Utf8FromPath(const std::filesystem::path& Path) {
-  const std::u8string Text = Path.generic_u8string();
+  const std::u8string Text = Path.u8string();
   return std::string(reinterpret_cast<const char*>(Text.data()), Text.size());
 }
 

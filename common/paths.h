@@ -16,8 +16,10 @@ std::string_view FileNameOf(std::string_view Path);
 // so a results file named from it always lands beside the input.
 std::string RemoveCsvFromFileName(std::string_view Path);
 
-// A path of the program's own (UTF-8) as the standard library's path, and back, with '/' between
-// its parts on every system, so that FolderOf and FileNameOf find them.
+// The separators between a path's parts: '/', and on Windows '\\' as well (system_files_*.cpp).
+extern const std::string_view kPathSeparators;
+
+// A path of the program's own (UTF-8) as the standard library's path, and back.
 std::filesystem::path PathFromUtf8(std::string_view Path);
 std::string Utf8FromPath(const std::filesystem::path& Path);
 

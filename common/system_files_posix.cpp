@@ -12,6 +12,7 @@
 #include "common/file_descriptor.h"
 #include "common/file_errors.h"
 #include "common/nocturo_error.h"
+#include "common/paths.h"
 
 namespace nocturo {
 
@@ -90,6 +91,8 @@ std::optional<std::string> AppendOnce(std::string_view Header, std::string_view 
 }
 
 }  // namespace
+
+const std::string_view kPathSeparators = "/";
 
 TReadableFile::TReadableFile(const std::string& Path) : Path(Path) {
   struct stat Info {};

@@ -105,6 +105,8 @@ std::string Utf8FromWide(std::wstring_view Text) {
   return Narrow;
 }
 
+const std::string_view kPathSeparators = "/\\";
+
 TReadableFile::TReadableFile(const std::string& Path) : Path(Path) {
   const std::wstring Wide = WideFromUtf8(Path);
   const DWORD Attributes = ::GetFileAttributesW(Wide.c_str());
@@ -146,6 +148,13 @@ bool RegularFileExists(const std::string& Path) {
 
 std::optional<std::string> AppendRecord(const std::string& Path, std::string_view Header,
                                         std::string_view Text) {
+  // Windows refuses to open a folder for writing as it refuses access; say what it is.
+  const DWORD Attributes = ::GetFileAttributesW(WideFromUtf8(Path).c_str());
+  if (Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return FileErrorText(EISDIR);
+  // A read-only file is refused even to an administrator, whom the system would let through.
+  if (Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_READONLY))
+    return WindowsErrorText(ERROR_ACCESS_DENIED);
   THandle File(::CreateFileW(WideFromUtf8(Path).c_str(), GENERIC_WRITE, kShareAll, nullptr,
                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!File.Valid()) return WindowsErrorText(::GetLastError());
@@ -160,6 +169,10 @@ bool CreateWithRecord(const std::string& Path, std::string_view Header, std::str
   if (!File.Valid()) {
     const DWORD Failure = ::GetLastError();
     if (Failure == ERROR_FILE_EXISTS || Failure == ERROR_ALREADY_EXISTS) return false;
+    // A folder of that name: the append that follows tells what it is.
+    const DWORD Attributes = ::GetFileAttributesW(WideFromUtf8(Path).c_str());
+    if (Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY))
+      return false;
     Error = WindowsErrorText(Failure);
     return true;
   }
