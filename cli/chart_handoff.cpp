@@ -119,6 +119,10 @@ std::filesystem::path ProgramFolder() {
 
 }  // namespace
 
+std::optional<std::string> ChartDrawingUnavailable() {
+  return std::nullopt;
+}
+
 std::string RunChartProgram(const std::string& Program, const std::vector<std::string>& Arguments,
                             std::string_view Input, const std::string& Path) {
   return RunChartProgram(

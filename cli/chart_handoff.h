@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,10 @@ namespace nocturo {
 //     standard error, the message shown to the user as it stands, e.g.
 //     Cannot write the chart "out.gif": the file name must end in .png, .pdf or .svg.
 //     It may stop before reading all of its input.
+
+// Why this build of the runner cannot draw charts, or nothing when it can. The Windows build has
+// no drawing program: there the chart needs Qt, which it is built without.
+std::optional<std::string> ChartDrawingUnavailable();
 
 // Draws the chart of a run of Check, its series Figure, into Path (.png, .pdf or .svg) at
 // Width × Height pixels. The runner itself never loads Qt: the drawing is done by a separate

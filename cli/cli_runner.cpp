@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "cli/batch_runner.h"
+#include "cli/chart_handoff.h"
 #include "cli/cli_options.h"
 #include "cli/output_guard.h"
 #include "cli/progress_line.h"
@@ -111,6 +112,12 @@ int RunNocturoCli(const std::vector<std::string>& Arguments, const std::string& 
   } catch (const TUsageError& Error) {
     Err << "nocturo-cli: " << Error.what() << '\n' << HelpPointer(Arguments);
     return kExitUsage;
+  }
+  if (Request.ChartPath) {
+    if (const auto Unavailable = ChartDrawingUnavailable()) {
+      Err << "nocturo-cli: " << *Unavailable << '\n';
+      return kExitUsage;
+    }
   }
   switch (Request.Action) {
     case TCliAction::Help:

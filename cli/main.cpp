@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <cerrno>
 #include <iostream>
 #include <streambuf>
@@ -9,6 +7,7 @@
 #include "cli/cli_runner.h"
 #include "common/file_errors.h"
 #include "common/parsers.h"
+#include "common/system_console.h"
 #include "common/temporary_files.h"
 
 namespace {
@@ -18,7 +17,7 @@ namespace {
 // written (a full disk, a closed file) must not end as a success.
 class TOutputBuffer final : public std::streambuf {
  public:
-  explicit TOutputBuffer(int Fd) : Fd(Fd) { setp(Buffer, Buffer + sizeof Buffer); }
+  TOutputBuffer() { setp(Buffer, Buffer + sizeof Buffer); }
   ~TOutputBuffer() override { sync(); }
   TOutputBuffer(const TOutputBuffer&) = delete;
   TOutputBuffer& operator=(const TOutputBuffer&) = delete;
@@ -38,7 +37,7 @@ class TOutputBuffer final : public std::streambuf {
   int sync() override {
     const char* At = pbase();
     while (At < pptr() && Error == 0) {
-      const ssize_t Written = ::write(Fd, At, static_cast<std::size_t>(pptr() - At));
+      const long Written = nocturo::WriteStandardOutput(At, static_cast<std::size_t>(pptr() - At));
       if (Written < 0 && errno == EINTR) continue;
       if (Written <= 0)
         Error = Written < 0 ? errno : EIO;
@@ -50,7 +49,6 @@ class TOutputBuffer final : public std::streambuf {
   }
 
  private:
-  int Fd;
   char Buffer[1 << 16];
 };
 
@@ -58,8 +56,9 @@ class TOutputBuffer final : public std::streambuf {
 
 int main(int argc, char** argv) {
   nocturo::InstallTemporaryFileCleanup();
-  const std::vector<std::string> Arguments(argv + 1, argv + argc);
-  TOutputBuffer OutputBuffer(STDOUT_FILENO);
+  nocturo::PrepareStandardStreams();
+  const std::vector<std::string> Arguments = nocturo::ProgramArguments(argc, argv);
+  TOutputBuffer OutputBuffer;
   std::ostream Out(&OutputBuffer);
   // Progress only for a person watching: a captured standard error stays as it was.
   std::ostream* const Terminal = ::isatty(STDERR_FILENO) == 1 ? &std::cerr : nullptr;

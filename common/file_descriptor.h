@@ -22,6 +22,8 @@ class TFileDescriptor {
   TFileDescriptor& operator=(const TFileDescriptor&) = delete;
 
   int Get() const { return Fd; }
+  // Gives the descriptor up without closing it.
+  int Release() { return std::exchange(Fd, -1); }
   void Reset(int NewFd) {
     if (Fd >= 0) ::close(Fd);
     Fd = NewFd;

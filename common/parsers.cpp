@@ -1,14 +1,13 @@
 #include "common/parsers.h"
 
-#include <langinfo.h>
-#include <locale.h>
-
 #include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+
+#include "common/system_locale.h"
 
 namespace nocturo {
 
@@ -38,9 +37,8 @@ double ReadDecimal(std::string_view Number) {
   const auto [End, Error] = std::from_chars(Number.data(), Number.data() + Number.size(), Value);
   if (Error == std::errc{} && End == Number.data() + Number.size()) return Value;
   // Out of range: let the C library round to infinity or to a subnormal or zero.
-  static const locale_t CLocale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
   const std::string Copy(Number);
-  return ::strtod_l(Copy.c_str(), nullptr, CLocale);
+  return StrtodInCLocale(Copy.c_str());
 }
 
 }  // namespace
@@ -205,14 +203,6 @@ std::string NormaliseThousandSeparator(std::string_view Separator) {
   for (const auto Space : SpaceLike)
     if (Separator == Space) return " ";
   return std::string(Separator);
-}
-
-std::string ThousandSeparatorFromLocale() {
-  const locale_t Locale = ::newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
-  if (Locale == static_cast<locale_t>(nullptr)) return {};  // unknown locale: the C locale's none
-  std::string Separator = NormaliseThousandSeparator(::nl_langinfo_l(THOUSEP, Locale));
-  ::freelocale(Locale);
-  return Separator;
 }
 
 std::size_t Utf8CharacterLength(std::string_view Text) {

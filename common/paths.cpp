@@ -18,7 +18,7 @@ bool IsCsvAt(std::string_view Text, std::size_t At) {
 }  // namespace
 
 std::string_view FolderOf(std::string_view Path) {
-  const std::size_t Slash = Path.rfind(kPathSeparator);
+  const std::size_t Slash = Path.find_last_of(kPathSeparators);
   return Slash == std::string_view::npos ? std::string_view{} : Path.substr(0, Slash + 1);
 }
 
@@ -43,6 +43,16 @@ std::string RemoveFinalCsv(std::string_view Path) {
   const std::string_view Name = FileNameOf(Path);
   const bool Final = Name.size() >= 4 && IsCsvAt(Name, Name.size() - 4);
   return std::string(Final ? Path.substr(0, Path.size() - 4) : Path);
+}
+
+std::filesystem::path PathFromUtf8(std::string_view Path) {
+  return std::filesystem::path(
+      std::u8string_view(reinterpret_cast<const char8_t*>(Path.data()), Path.size()));
+}
+
+std::string Utf8FromPath(const std::filesystem::path& Path) {
+  const std::u8string Text = Path.u8string();
+  return std::string(reinterpret_cast<const char*>(Text.data()), Text.size());
 }
 
 }  // namespace nocturo

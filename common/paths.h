@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -16,5 +17,12 @@ std::string_view FileNameOf(std::string_view Path);
 std::string RemoveCsvFromFileName(std::string_view Path);
 // Path without the ".csv", in any case, that ends its file name, when one does.
 std::string RemoveFinalCsv(std::string_view Path);
+
+// The separators between a path's parts: '/', and on Windows '\\' as well (system_files_*.cpp).
+extern const std::string_view kPathSeparators;
+
+// A path of the program's own (UTF-8) as the standard library's path, and back.
+std::filesystem::path PathFromUtf8(std::string_view Path);
+std::string Utf8FromPath(const std::filesystem::path& Path);
 
 }  // namespace nocturo

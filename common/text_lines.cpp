@@ -1,47 +1,17 @@
 #include "common/text_lines.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <new>
 
-#include "common/file_descriptor.h"
-#include "common/file_errors.h"
 #include "common/nocturo_error.h"
+#include "common/system_files.h"
 
 namespace nocturo {
 
 namespace {
-
-[[noreturn]] void ThrowReadError(const std::string& Path, int Error) {
-  throw TNocturoError("Cannot read the file \"" + Path + "\": " + FileErrorText(Error));
-}
-
-void RefuseIfNotRegular(const std::string& Path, const struct stat& Info) {
-  if (S_ISDIR(Info.st_mode)) ThrowReadError(Path, EISDIR);
-  if (!S_ISREG(Info.st_mode))
-    throw TNocturoError("Cannot read the file \"" + Path + "\": it is not a regular file.");
-}
-
-// Opens Path for reading into File, once it is known to be a regular file; Info describes it.
-void OpenRegularFile(const std::string& Path, TFileDescriptor& File, struct stat& Info) {
-  // Only regular files are read: a pipe would wait for a writer, a device never end, and a
-  // socket cannot be opened at all. Each is refused before it is opened, and once more after
-  // (the path may have changed in between); O_NONBLOCK keeps that opening from waiting.
-  if (::stat(Path.c_str(), &Info) == 0) RefuseIfNotRegular(Path, Info);
-  File.Reset(::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (File.Get() < 0) ThrowReadError(Path, errno);
-  if (::fstat(File.Get(), &Info) != 0) ThrowReadError(Path, errno);
-  RefuseIfNotRegular(Path, Info);
-}
-
-std::size_t ReadUpTo(const std::string& Path, int Fd, char* Buffer, std::size_t Capacity);
 
 [[noreturn]] void RefuseTooLarge(const std::string& Path, std::uint64_t Bytes) {
   throw TNocturoError("Cannot read the file \"" + Path + "\": its " + std::to_string(Bytes) +
@@ -50,50 +20,32 @@ std::size_t ReadUpTo(const std::string& Path, int Fd, char* Buffer, std::size_t 
 }
 
 // Whether anything but line breaks lies in [From, To) or in the rest of the file after it.
-bool TextFollows(const std::string& Path, int Fd, const char* From, const char* To) {
+bool TextFollows(TReadableFile& File, const char* From, const char* To) {
   const auto AnyText = [](const char* Begin, const char* End) {
     return std::any_of(Begin, End, [](char C) { return C != '\n' && C != '\r'; });
   };
   if (AnyText(From, To)) return true;
   std::vector<char> Chunk(64 * 1024);
   for (;;) {
-    const std::size_t Got = ReadUpTo(Path, Fd, Chunk.data(), Chunk.size());
+    const std::size_t Got = File.ReadUpTo(Chunk.data(), Chunk.size());
     if (AnyText(Chunk.data(), Chunk.data() + Got)) return true;
     if (Got < Chunk.size()) return false;
   }
 }
 
-// Reads into Buffer until Capacity bytes or the end of the file; the number of bytes read.
-std::size_t ReadUpTo(const std::string& Path, int Fd, char* Buffer, std::size_t Capacity) {
-  std::size_t Size = 0;
-  while (Size < Capacity) {
-    const ssize_t Got = ::read(Fd, Buffer + Size, Capacity - Size);
-    if (Got < 0) {
-      if (errno == EINTR) continue;
-      ThrowReadError(Path, errno);
-    }
-    if (Got == 0) break;
-    Size += static_cast<std::size_t>(Got);
-  }
-  return Size;
-}
-
 }  // namespace
 
 TTextLines TTextLines::ReadFile(const std::string& Path) {
-  struct stat Info {};
-  TFileDescriptor File;
-  OpenRegularFile(Path, File, Info);
+  TReadableFile File(Path);
 
   TTextLines Result;
-  if (static_cast<std::uint64_t>(Info.st_size) > kMaxFileBytes) RefuseTooLarge(Path, Info.st_size);
+  if (File.Size() > kMaxFileBytes) RefuseTooLarge(Path, File.Size());
   try {
     // One byte more than the file, so that the read that finds its end needs no larger buffer.
-    std::size_t Capacity = Info.st_size > 0 ? static_cast<std::size_t>(Info.st_size) + 1 : 4096;
+    std::size_t Capacity = File.Size() > 0 ? static_cast<std::size_t>(File.Size()) + 1 : 4096;
     Result.Buffer = std::make_unique_for_overwrite<char[]>(Capacity);
     for (;;) {
-      Result.Size +=
-          ReadUpTo(Path, File.Get(), Result.Buffer.get() + Result.Size, Capacity - Result.Size);
+      Result.Size += File.ReadUpTo(Result.Buffer.get() + Result.Size, Capacity - Result.Size);
       if (Result.Size < Capacity) break;
       // The file grew since it was measured.
       if (Result.Size > kMaxFileBytes) RefuseTooLarge(Path, Result.Size);
@@ -108,8 +60,7 @@ TTextLines TTextLines::ReadFile(const std::string& Path) {
                           std::to_string(kMaxEmptyLines) +
                           " empty lines amid its rows, which no light curve has.");
   } catch (const std::bad_alloc&) {
-    const auto Bytes =
-        std::max<std::uint64_t>(static_cast<std::uint64_t>(Info.st_size), Result.Size);
+    const auto Bytes = std::max<std::uint64_t>(File.Size(), Result.Size);
     Result = TTextLines();  // room for the message
     throw TNocturoError("Cannot read the file \"" + Path + "\": its " + std::to_string(Bytes) +
                         " bytes are more than this computer can hold.");
@@ -118,16 +69,14 @@ TTextLines TTextLines::ReadFile(const std::string& Path) {
 }
 
 TTextLines TTextLines::ReadPrefix(const std::string& Path, std::size_t Bytes) {
-  struct stat Info {};
-  TFileDescriptor File;
-  OpenRegularFile(Path, File, Info);
+  TReadableFile File(Path);
 
   // Two bytes past the limit tell what follows a line break the limit ends on: the LF of a CR LF
   // and whether anything comes after it.
   Bytes = std::min(Bytes, std::numeric_limits<std::size_t>::max() - 2);
   TTextLines Result;
   Result.Buffer = std::make_unique_for_overwrite<char[]>(Bytes + 2);
-  const std::size_t Got = ReadUpTo(Path, File.Get(), Result.Buffer.get(), Bytes + 2);
+  const std::size_t Got = File.ReadUpTo(Result.Buffer.get(), Bytes + 2);
   Result.Size = std::min(Got, Bytes);
   Result.CutLines(/*WholeText=*/Got <= Bytes);
   if (Got <= Bytes) return Result;  // the whole file
@@ -142,8 +91,8 @@ TTextLines TTextLines::ReadPrefix(const std::string& Path, std::size_t Bytes) {
   std::size_t Consumed = Bytes;
   if (Bytes > 0 && End[-1] == '\r' && *End == '\n') ++Consumed;
   // Lines follow only where some text does: empty lines up to the end of the file are none.
-  Result.LinesFollow = TextFollows(Path, File.Get(), Result.Buffer.get() + Consumed,
-                                   Result.Buffer.get() + Got);
+  Result.LinesFollow =
+      TextFollows(File, Result.Buffer.get() + Consumed, Result.Buffer.get() + Got);
   if (!Result.LinesFollow) Result.DropTrailingEmptyLines();
   return Result;
 }

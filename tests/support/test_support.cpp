@@ -1,8 +1,7 @@
 #include "tests/support/test_support.h"
 
-#include <unistd.h>
-
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -27,9 +26,17 @@ TRetryAnswer TFakePlatform::AskRetry(const std::string& Text, const std::string&
 }
 
 TTempFolder::TTempFolder() {
-  std::string Template = (std::filesystem::temp_directory_path() / "nocturo-test-XXXXXX").string();
-  if (!::mkdtemp(Template.data())) throw std::runtime_error("mkdtemp failed");
-  Folder = Template;
+  // A new folder of a random name, as mkdtemp makes, on every system.
+  std::random_device Random;
+  for (int Attempt = 0; Attempt < 100; ++Attempt) {
+    const auto Candidate = std::filesystem::temp_directory_path() /
+                           ("nocturo-test-" + std::to_string(Random() % 1000000000));
+    if (std::filesystem::create_directory(Candidate)) {
+      Folder = Candidate;
+      return;
+    }
+  }
+  throw std::runtime_error("cannot create a temporary folder");
 }
 
 TTempFolder::~TTempFolder() {
