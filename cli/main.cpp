@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   TOutputBuffer OutputBuffer;
   std::ostream Out(&OutputBuffer);
   // Progress only for a person watching: a captured standard error stays as it was.
-  std::ostream* const Terminal = ::isatty(STDERR_FILENO) == 1 ? &std::cerr : nullptr;
+  std::ostream* const Terminal = nocturo::StandardErrorIsTerminal() ? &std::cerr : nullptr;
   int Exit = nocturo::RunNocturoCli(Arguments, nocturo::ThousandSeparatorFromLocale(), Out,
                                     std::cerr, Terminal);
   Out.flush();

@@ -20,4 +20,7 @@ std::vector<std::string> ProgramArguments(int Count, char** Values);
 // Writes up to Size bytes of Data to standard output: the number written, or -1 with errno set.
 long WriteStandardOutput(const char* Data, std::size_t Size);
 
+// Whether standard error is a terminal a person watches (progress is shown only there).
+bool StandardErrorIsTerminal();
+
 }  // namespace nocturo

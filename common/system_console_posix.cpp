@@ -14,4 +14,6 @@ long WriteStandardOutput(const char* Data, std::size_t Size) {
   return ::write(STDOUT_FILENO, Data, Size);
 }
 
+bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+
 }  // namespace nocturo

@@ -34,4 +34,6 @@ long WriteStandardOutput(const char* Data, std::size_t Size) {
   return ::_write(1, Data, static_cast<unsigned>(std::min<std::size_t>(Size, INT_MAX)));
 }
 
+bool StandardErrorIsTerminal() { return ::_isatty(::_fileno(stderr)) != 0; }
+
 }  // namespace nocturo
