@@ -172,14 +172,15 @@ class TDetectabilityWindowTest : public QObject {
   // While the run goes on the window is moved, resized and clicked; the progress moves; a second
   // Start brings the progress back instead of asking again.
   void runUnderWayLeavesTheWindowUsable() {
-    TRecording Recording(3000);
+    // The most trials on a long recording: minutes of work.
+    TRecording Recording(30000);
     QWidget Window;
     QPushButton Other("Other", &Window);
     int Clicks = 0;
     connect(&Other, &QPushButton::clicked, [&Clicks] { ++Clicks; });
     Window.show();
     TDetectabilitySession Session;
-    Session.Run(&Window, Recording.State, SettingsWithTrials(5'000'000));
+    Session.Run(&Window, Recording.State, SettingsWithTrials(nocturo::kDetMaxTrials));
     QVERIFY(Session.Running());
     QProgressDialog* Progress = Session.Progress();
     QVERIFY(Progress && Progress->isVisible());
@@ -204,10 +205,10 @@ class TDetectabilityWindowTest : public QObject {
   }
 
   void cancelStopsTheRunAndWritesNothing() {
-    TRecording Recording(3000);
+    TRecording Recording(30000);
     QWidget Window;
     TDetectabilitySession Session;
-    Session.Run(&Window, Recording.State, SettingsWithTrials(5'000'000));
+    Session.Run(&Window, Recording.State, SettingsWithTrials(nocturo::kDetMaxTrials));
     QTRY_VERIFY_WITH_TIMEOUT(Session.Progress()->value() > 0, 60000);
     QElapsedTimer Clock;
     Clock.start();
