@@ -64,6 +64,14 @@ constexpr std::string_view kNoResultsDueTip =
     "No results file: the recording has signal anomalies, listed in the report.";
 // The memo's margins on the design form; a long file name keeps to the same right margin.
 constexpr int kFormMargin = 62;
+constexpr std::string_view kOtherCheckCaption = "Another check is selected";
+
+// Next runs the check of ModuleIndex, which only Confirm and Help set: a list showing another
+// check would run what the user does not see.
+std::string OtherCheckSelectedText(const TCheckDescriptor& Selected, const TCheckDescriptor& Runs) {
+  return std::string(Selected.Title) + " is selected, but Next runs " + std::string(Runs.Title) +
+         ": click Help to switch to it, or select " + std::string(Runs.Title) + " again.";
+}
 
 double PrimaryScreenDpi() {
   const QScreen* Screen = QGuiApplication::primaryScreen();
@@ -362,6 +370,10 @@ void TfMain::NextFromKeyboard() {
 
 void TfMain::NextSteps() {
   const TCheckDescriptor& Check = *CheckAtModuleIndex(State.ModuleIndex);
+  if (const TCheckDescriptor* Selected = SelectedCheck(); Selected && Selected != &Check) {
+    ShowBox(OtherCheckSelectedText(*Selected, Check), kOtherCheckCaption, QMessageBox::Warning);
+    return;
+  }
   // None for a Tangra export, where the run refuses names.
   State.Source.RequestedNames = Apertures->RequestedNames(Check);
   TCheckResult Result = RunCheck(Check, ParameterText(Check), State, Platform, Modules,
