@@ -14,8 +14,8 @@
 #include <QLineEdit>
 #include <QScreen>
 
-#include "charts/chart_detectability.h"
 #include "charts/chart_export.h"
+#include "charts/chart_plot.h"
 #include "charts/chart_window.h"
 #include "checks/check_run.h"
 #include "common/chart_size.h"
@@ -33,19 +33,24 @@ namespace nocturo {
 namespace {
 
 // The detectability chart, drawn in the report's window and exported from it at the runner's
-// default chart size.
+// default chart size, as nocturo-chart draws the runner's, under the same title.
 TDetChartHooks DetectabilityChartHooks() {
-  const QString Title = QStringLiteral("Detectability by event duration");
+  const auto Title = [](const TDetFigure& Figure) {
+    return QString::fromStdString(RunChartTitle(DescriptorOf(TCheckKind::Detectability), Figure));
+  };
   TDetChartHooks Hooks;
-  Hooks.Chart = [Title](const TDetOutcome& Outcome, QWidget* Parent) -> QWidget* {
-    auto* Plot = new QCustomPlot(Parent);
-    charts::DrawDetectability(*Plot, Outcome, Title);
+  Hooks.Chart = [Title](const TDetFigure& Figure, QWidget* Parent) -> QWidget* {
+    auto* Plot = new charts::TChartPlot(Parent);
+    // A picture beside the report: its panels neither pan nor zoom.
+    Plot->setInteractions(QCP::Interactions());
+    Plot->ShowFigure(Figure, Title(Figure));
     return Plot;
   };
-  Hooks.Export = [Title](const TDetOutcome& Outcome, const std::string& Path) {
-    QCustomPlot Plot;
-    charts::DrawDetectability(Plot, Outcome, Title);
+  Hooks.Export = [Title](const TDetFigure& Figure, const std::string& Path) {
     const TChartSize Size;
+    charts::TChartPlot Plot;
+    Plot.resize(Size.Width, Size.Height);
+    Plot.ShowFigure(Figure, Title(Figure));
     return charts::ExportChart(Plot, Path, Size.Width, Size.Height).toStdString();
   };
   return Hooks;

@@ -373,7 +373,7 @@ class TChartViewsTest : public QObject {
   }
 
   // The detectability chart's panels, drawn straight onto the plot, take the picture's text size
-  // too, in their axes and their legends.
+  // too, in their axes and their legends, which stand above the panels, off their points.
   void detectabilityTextFollowsTheSize_data() {
     QTest::addColumn<QSize>("Size");
     QTest::addColumn<int>("TextPixels");
@@ -391,9 +391,15 @@ class TChartViewsTest : public QObject {
         QCOMPARE(Axis->tickLabelFont().pixelSize(), TextPixels);
         QCOMPARE(Axis->labelFont().pixelSize(), TextPixels);
       }
-      auto* Legend = qobject_cast<QCPLegend*>(Rect->insetLayout()->elementAt(0));
-      QVERIFY(Legend);
+    }
+    // A legend above each panel, off its points.
+    const auto& Legends = Plot->ChartCanvas().Legends();
+    QCOMPARE(Legends.size(), std::size_t{4});
+    for (QCPLegend* Legend : Legends) {
       QCOMPARE(Legend->font().pixelSize(), TextPixels);
+      QVERIFY(Legend->outerRect().right() <= Size.width());
+      for (QCPAxisRect* Rect : Plot->axisRects())
+        QVERIFY(!Legend->outerRect().intersects(Rect->rect()));
     }
   }
 
