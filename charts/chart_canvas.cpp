@@ -210,17 +210,9 @@ void TChartCanvas::ApplyStyle(const TChartStyle& Style) {
     Legend->setColumnSpacing(Scaled(18));
   }
   // Panels drawn straight onto the plot (the detectability chart's) keep their own layout, with
-  // their text and the legends inside them sized as the rest.
-  for (QCPAxisRect* Rect : Owner.axisRects()) {
-    if (AreaOf(Rect)) continue;
-    StyleAxes(Rect);
-    for (int Index = 0; Index < Rect->insetLayout()->elementCount(); ++Index) {
-      if (auto* Legend = qobject_cast<QCPLegend*>(Rect->insetLayout()->elementAt(Index))) {
-        Legend->setFont(Text);
-        Legend->setIconSize(Scaled(32), Scaled(18));
-      }
-    }
-  }
+  // their text sized as the rest.
+  for (QCPAxisRect* Rect : Owner.axisRects())
+    if (!AreaOf(Rect)) StyleAxes(Rect);
   for (QCPItemText* Note : NoteItems) {
     Note->setFont(FontOf(Style.NotePixels));
     Note->setPadding(QMargins(Scaled(10), Scaled(6), Scaled(10), Scaled(6)));

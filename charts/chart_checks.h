@@ -13,8 +13,9 @@ namespace nocturo::charts {
 void DrawOccultedSignal(TChartCanvas& Canvas, const TCosFigure& Figure);
 // The frame intervals by label with their histogram; the exposure and the jitter and drop limits.
 void DrawTimestamps(TChartCanvas& Canvas, const TCtsFigure& Figure);
-// The frames the "Dropped" intervals lost: each such interval divided by the exposure, rounded,
-// less the one frame it ends with (an interval of 0 ms or below lost none).
+// The frames the recording lost: the check's count from the frame numbers, or in a request
+// without it, from the "Dropped" intervals: each divided by the exposure, rounded, less the one
+// frame it ends with (a bad stamp, an interval of 0 ms or below, lost none).
 std::size_t FramesLost(const TCtsFigure& Figure);
 // Each LED's signal with its pulses, the delays over time and, with three LEDs, the regression of
 // the mean delay on the image line.

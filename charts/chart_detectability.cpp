@@ -51,14 +51,6 @@ void NameMark(QCustomPlot& Plot, QCPAxisRect* Rect, const QString& Name, const Q
   AddLine(Plot, Rect, Name, Pen, {}, {});
 }
 
-// The legend inside Rect, of its named plottables.
-void FillLegend(QCPAxisRect* Rect) {
-  auto* Legend = static_cast<QCPLegend*>(Rect->insetLayout()->elementAt(0));
-  for (QCPAbstractPlottable* Plottable : Rect->plottables())
-    if (!Plottable->name().isEmpty())
-      Legend->addItem(new QCPPlottableLegendItem(Legend, Plottable));
-}
-
 void DrawProbability(QCustomPlot& Plot, QCPAxisRect* Rect, const TDetOutcome& Outcome,
                      const TDetChartPoints& Points) {
   const QVector<double> Keys = Vector(Points.Seconds);
@@ -151,6 +143,17 @@ QCPRange ExampleKeys(const TDetExample& Example) {
   return Low < High ? QCPRange(Low, High) : QCPRange(-1, Frames);
 }
 
+// The event of the example observation, and why it has its duration: the minimum detectable
+// one, or the prediction when none is.
+QString ExampleEventName(const TDetOutcome& Outcome) {
+  const double Seconds = Outcome.Example.Seconds;
+  QString Name = QStringLiteral("Event of %1 s").arg(QString::number(Seconds, 'f', 3));
+  if (Outcome.MinDetectableSeconds && *Outcome.MinDetectableSeconds == Seconds)
+    return Name + QStringLiteral(" (minimum detectable)");
+  if (Outcome.PredictedSeconds == Seconds) return Name + QStringLiteral(" (predicted)");
+  return Name;
+}
+
 void DrawExample(QCustomPlot& Plot, QCPAxisRect* Rect, const TDetOutcome& Outcome) {
   const TDetExample& Example = Outcome.Example;
   QVector<double> Frames, Values;
@@ -180,8 +183,7 @@ void DrawExample(QCustomPlot& Plot, QCPAxisRect* Rect, const TDetOutcome& Outcom
   Shaded->setBrush(Tint(Shade, 60));
   const double EventStart = Example.EventStart - 0.5;
   const double Level = Outcome.BaselineMean - Outcome.EventDepth;
-  AddLine(Plot, Rect, QStringLiteral("Event of %1 s").arg(QString::number(Example.Seconds, 'f', 3)),
-          LinePen(kOrange, 2, Qt::DashLine),
+  AddLine(Plot, Rect, ExampleEventName(Outcome), LinePen(kOrange, 2, Qt::DashLine),
           {EventStart - 1e-9, EventStart, EventStart + Example.EventFrames,
            EventStart + Example.EventFrames + 1e-9},
           {Outcome.BaselineMean, Level, Level, Outcome.BaselineMean});
@@ -204,19 +206,23 @@ TDetChartPoints DetChartPoints(const TDetOutcome& Outcome) {
   return Points;
 }
 
-void DrawDetectabilityPanels(QCustomPlot& Plot, QCPLayoutGrid& Body, const TDetOutcome& Outcome) {
+void DrawDetectabilityPanels(TChartCanvas& Canvas, const TDetOutcome& Outcome) {
+  QCustomPlot& Plot = Canvas.Plot();
+  QCPLayoutGrid& Body = *Canvas.Body();
   // Each panel has a legend of its own, filled once it is drawn.
   Plot.setAutoAddPlottableToLegend(false);
   const TDetChartPoints Points = DetChartPoints(Outcome);
   const QString Duration = QStringLiteral("Event duration (s)");
   const auto Panel = [&](int Row, int Column, const QString& Key, const QString& Value) {
+    // A cell of two rows: the legend above, the panel below it, so that the legend hides no
+    // point of the panel's whatever their place.
+    auto* Cell = new QCPLayoutGrid;
+    Body.addElement(Row, Column, Cell);
     auto* Rect = new QCPAxisRect(&Plot);
-    Body.addElement(Row, Column, Rect);
+    Cell->addElement(1, 0, Rect);
+    Cell->setRowSpacing(0);
     Rect->axis(QCPAxis::atBottom)->setLabel(Key);
     Rect->axis(QCPAxis::atLeft)->setLabel(Value);
-    auto* Legend = new QCPLegend;
-    Rect->insetLayout()->addElement(Legend, Qt::AlignTop | Qt::AlignRight);
-    Legend->setBrush(QColor(255, 255, 255, 220));
     return Rect;
   };
   QCPAxisRect* Probability = Panel(0, 0, Duration, QStringLiteral("Detection probability"));
@@ -228,23 +234,13 @@ void DrawDetectabilityPanels(QCustomPlot& Plot, QCPLayoutGrid& Body, const TDetO
   DrawHistogram(Plot, Histogram, Outcome);
   QCPAxisRect* Example = Panel(1, 1, QStringLiteral("Frame"), QStringLiteral("ADU"));
   DrawExample(Plot, Example, Outcome);
-  for (QCPAxisRect* Rect : {Probability, Threshold, Histogram, Example}) FillLegend(Rect);
-  // The probability legend sits low: its curve rises to the upper right.
-  Probability->insetLayout()->setInsetAlignment(0, Qt::AlignBottom | Qt::AlignRight);
-  Example->insetLayout()->setInsetAlignment(0, Qt::AlignBottom | Qt::AlignRight);
-  // τ falls from the upper left: the upper right is free.
-  Threshold->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
+  for (QCPAxisRect* Rect : {Probability, Threshold, Histogram, Example}) Canvas.AddLegend(Rect);
 }
 
 void DrawDetectability(QCustomPlot& Plot, const TDetOutcome& Outcome, const QString& Title) {
-  Plot.clearPlottables();
-  Plot.clearItems();
-  Plot.plotLayout()->clear();
-  auto* Heading = new QCPTextElement(&Plot, Title, QFont(QString(), 12, QFont::Bold));
-  Plot.plotLayout()->addElement(0, 0, Heading);
-  auto* Body = new QCPLayoutGrid;
-  Plot.plotLayout()->addElement(1, 0, Body);
-  DrawDetectabilityPanels(Plot, *Body, Outcome);
+  TChartCanvas Canvas(Plot);
+  Canvas.Clear(Title);
+  DrawDetectabilityPanels(Canvas, Outcome);
   Plot.replot();
 }
 

@@ -3,10 +3,10 @@
 #include <QString>
 #include <vector>
 
+#include "charts/chart_canvas.h"
 #include "checks/detectability/detectability.h"
 
 class QCustomPlot;
-class QCPLayoutGrid;
 
 namespace nocturo::charts {
 
@@ -22,9 +22,10 @@ TDetChartPoints DetChartPoints(const TDetOutcome& Outcome);
 // Draws the run into an emptied Plot, under Title: P(d) against the duration with its 95 % band,
 // the prediction and the 90 % line; τ(d) and δ, their crossing marked as the minimum detectable
 // duration; the histogram of the noise-only statistic for the prediction with τ and δ; and the
-// example observation with its event and the detected window shaded.
+// example observation with its event (of the minimum detectable duration, or the prediction when
+// none is) and the detected window shaded. Each panel's legend stands above it, off its points.
 void DrawDetectability(QCustomPlot& Plot, const TDetOutcome& Outcome, const QString& Title);
-// The same four panels into Body, a grid of Plot's layout, for a plot that sets its own title.
-void DrawDetectabilityPanels(QCustomPlot& Plot, QCPLayoutGrid& Body, const TDetOutcome& Outcome);
+// The same four panels into the body of Canvas, cleared under its title.
+void DrawDetectabilityPanels(TChartCanvas& Canvas, const TDetOutcome& Outcome);
 
 }  // namespace nocturo::charts

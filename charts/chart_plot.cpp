@@ -51,7 +51,7 @@ void TChartPlot::ShowFigure(const TChartFigure& Figure, const QString& Title) {
         if constexpr (std::is_same_v<TKind, TCtsFigure>) DrawTimestamps(Canvas, Kind);
         if constexpr (std::is_same_v<TKind, TAqdFigure>) DrawAcquisitionDelay(Canvas, Kind);
         if constexpr (std::is_same_v<TKind, TDetFigure>)
-          DrawDetectabilityPanels(*this, *Canvas.Body(), Kind.Outcome);
+          DrawDetectabilityPanels(Canvas, Kind.Outcome);
       },
       Figure);
   FitTo(size());

@@ -8,22 +8,40 @@
 #include "charts/chart_marks.h"
 #include "charts/chart_panels.h"
 #include "charts/chart_parts.h"
+#include "checks/timestamps/frames_lost.h"
 
 namespace nocturo::charts {
 
 namespace {
 
-// The intervals as markers, one series for each label; returns how many could not be drawn.
+// The series of an interval: its label's, or the bad stamps' for a step of 0 ms or less.
+enum TIntervalSeries { kRegular, kJitter, kDropped, kBadStamp, kSeriesCount };
+
+TIntervalSeries SeriesOf(TCtsFigureLabel Label, double DeltaMs) {
+  if (IsBadStamp(DeltaMs)) return kBadStamp;
+  switch (Label) {
+    case TCtsFigureLabel::Jitter:
+      return kJitter;
+    case TCtsFigureLabel::Dropped:
+      return kDropped;
+    case TCtsFigureLabel::None:
+      break;
+  }
+  return kRegular;
+}
+
+// The intervals as markers, one series for each label and one for the bad stamps; returns how
+// many could not be drawn.
 std::size_t DrawIntervals(TChartCanvas& Canvas, QCPAxisRect* Rect, const TCtsFigure& Figure,
                           std::size_t Count) {
-  TSeries ByLabel[3];
-  std::size_t Counts[3] = {0, 0, 0};
+  TSeries BySeries[kSeriesCount];
+  std::size_t Counts[kSeriesCount] = {};
   for (std::size_t Index = 0; Index < Count; ++Index)
-    ++Counts[static_cast<int>(Figure.Labels[Index]) % 3];
-  for (int Label = 0; Label < 3; ++Label) ByLabel[Label].Reserve(Counts[Label]);
+    ++Counts[SeriesOf(Figure.Labels[Index], Figure.DeltaMs[Index])];
+  for (int Series = 0; Series < kSeriesCount; ++Series) BySeries[Series].Reserve(Counts[Series]);
   for (std::size_t Index = 0; Index < Count; ++Index)
-    ByLabel[static_cast<int>(Figure.Labels[Index])].Add(Figure.Frames[Index],
-                                                        Figure.DeltaMs[Index]);
+    BySeries[SeriesOf(Figure.Labels[Index], Figure.DeltaMs[Index])].Add(Figure.Frames[Index],
+                                                                        Figure.DeltaMs[Index]);
   struct TStyle {
     QString Name;
     const char* Readout;
@@ -32,19 +50,24 @@ std::size_t DrawIntervals(TChartCanvas& Canvas, QCPAxisRect* Rect, const TCtsFig
     double Size;
   };
   const std::size_t Lost = FramesLost(Figure);
-  const TStyle Styles[3] = {
+  const TStyle Styles[kSeriesCount] = {
       {QStringLiteral("Regular"), "ΔTime", QCPScatterStyle::ssDisc, kBlue, 3},
       {QStringLiteral("Jitter"), "ΔTime, Jitter", QCPScatterStyle::ssCircle, kOrange, 6},
-      {QStringLiteral("Dropped"), "ΔTime, Dropped", QCPScatterStyle::ssTriangle, kVermilion, 8}};
+      {QStringLiteral("Dropped"), "ΔTime, Dropped", QCPScatterStyle::ssTriangle, kVermilion, 8},
+      {QStringLiteral("Bad stamp"), "ΔTime, bad stamp", QCPScatterStyle::ssCrossSquare, kPurple,
+       8}};
   std::size_t NotFinite = 0;
-  for (int Label = 0; Label < 3; ++Label) {
-    const TStyle& Style = Styles[Label];
-    QString Name = QStringLiteral("%1, %2").arg(Style.Name, CountText(ByLabel[Label].Size()));
-    if (Label == 2 && !ByLabel[Label].Empty())
+  for (int Series = 0; Series < kSeriesCount; ++Series) {
+    const TStyle& Style = Styles[Series];
+    const TSeries& Points = BySeries[Series];
+    // The bad stamps are named only where there are some.
+    if (Series == kBadStamp && Points.Empty()) continue;
+    QString Name = QStringLiteral("%1, %2").arg(Style.Name, CountText(Points.Size()));
+    if (Series == kDropped && (!Points.Empty() || Lost > 0))
       Name += QStringLiteral(" (%1 lost)").arg(FramesText(Lost));
-    QCPGraph* Graph = Canvas.AddGraph(Rect, Name, QString::fromUtf8(Style.Readout), ByLabel[Label]);
+    QCPGraph* Graph = Canvas.AddGraph(Rect, Name, QString::fromUtf8(Style.Readout), Points);
     SetScatter(Graph, Style.Shape, Style.Colour, Style.Size);
-    NotFinite += ByLabel[Label].NotFinite;
+    NotFinite += Points.NotFinite;
   }
   return NotFinite;
 }
@@ -60,22 +83,20 @@ void AddLevels(TLevelLines& Levels, double Exposure) {
                   LinePen(kGreen, 1.2, Qt::DashLine));
   Levels.AddLevel(2 * Exposure, QStringLiteral("Dropped from %1 ms").arg(Value1(2 * Exposure)),
                   LinePen(kVermilion, 1.6, Qt::DashDotLine));
-  Levels.AddLevel(0, QStringLiteral("Dropped at 0 ms and below"),
+  Levels.AddLevel(0, QStringLiteral("Bad stamps at 0 ms and below"),
                   LinePen(kVermilion, 1.6, Qt::DashDotLine));
 }
 
 }  // namespace
 
 std::size_t FramesLost(const TCtsFigure& Figure) {
-  const double Exposure = Figure.ExposureMs;
-  if (!(Exposure > 0)) return 0;
+  if (std::isfinite(Figure.FramesLost) && Figure.FramesLost >= 0)
+    return static_cast<std::size_t>(Figure.FramesLost);
   const std::size_t Count = std::min(Figure.DeltaMs.size(), Figure.Labels.size());
   std::size_t Lost = 0;
-  for (std::size_t Index = 0; Index < Count; ++Index) {
-    if (Figure.Labels[Index] != TCtsFigureLabel::Dropped) continue;
-    const double Frames = std::round(Figure.DeltaMs[Index] / Exposure) - 1;
-    if (Frames >= 1 && Frames < 1e12) Lost += static_cast<std::size_t>(Frames);
-  }
+  for (std::size_t Index = 0; Index < Count; ++Index)
+    if (Figure.Labels[Index] == TCtsFigureLabel::Dropped)
+      Lost += FramesLostInInterval(Figure.ExposureMs, Figure.DeltaMs[Index]);
   return Lost;
 }
 

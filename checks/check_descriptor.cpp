@@ -3,6 +3,7 @@
 #include <array>
 
 #include "checks/check_modules.h"
+#include "common/number_forms.h"
 #include "common/paths.h"
 
 namespace nocturo {
@@ -136,6 +137,19 @@ const TCheckDescriptor* CheckAtModuleIndex(std::int32_t ModuleIndex) {
   for (const TCheckDescriptor& Check : AllChecks())
     if (Check.ModuleIndex == ModuleIndex) return &Check;
   return nullptr;
+}
+
+std::string RunChartTitle(const TCheckDescriptor& Check, const TCheckFigure& Figure) {
+  std::string Title(Check.Title);
+  Title.append(" – ").append(
+      std::visit([](const auto& Series) { return Series.FileName; }, Figure));
+  if (const auto* Det = std::get_if<TDetFigure>(&Figure))
+    Title.append(" – event of ")
+        .append(GeneralNumber(Det->Outcome.PredictedSeconds))
+        .append(" s, drop of ")
+        .append(GeneralNumber(Det->Outcome.MagDrop))
+        .append(" mag");
+  return Title;
 }
 
 TCheckSummary EmptySummary(TCheckKind Kind) {

@@ -90,6 +90,10 @@ inline TCheckKind KindOf(const TCheckFigure& Figure) {
   return static_cast<TCheckKind>(Figure.index());
 }
 
+// The title of a run's chart: the check and the input's file name; a detectability chart adds
+// the predicted duration and the magnitude drop it was run with.
+std::string RunChartTitle(const TCheckDescriptor& Check, const TCheckFigure& Figure);
+
 // An empty summary or figure of the check's own type.
 TCheckSummary EmptySummary(TCheckKind Kind);
 TCheckFigure EmptyFigure(TCheckKind Kind);

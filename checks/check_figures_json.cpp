@@ -64,6 +64,7 @@ void WriteFigure(std::string& Text, const TCtsFigure& Figure, TChartContent Cont
   Object.Raw("Labels", '"' + Labels + '"');
   Object.Series("Times", Content == TChartContent::Whole ? Figure.Times : kNoSeries);
   Object.Series("UnreadableFrames", Figure.UnreadableFrames);
+  Object.Scalar("FramesLost", Figure.FramesLost);
 }
 
 void WriteLed(std::string& Text, const TAqdLedFigure& Led) {
@@ -193,6 +194,8 @@ TCtsFigure TFigureReader::CtsFigureOf(const json& Object) const {
   }
   Figure.Times = AddedSeriesOf(Object, "Times", Figure.Frames.size());
   Figure.UnreadableFrames = SeriesOf(Object, "UnreadableFrames");
+  // Not in the requests of earlier versions.
+  if (Object.contains("FramesLost")) Figure.FramesLost = ScalarOf(Object, "FramesLost");
   return Figure;
 }
 

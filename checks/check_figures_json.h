@@ -44,8 +44,8 @@ struct TChartRequestLimits {
 // text when short; for a long one "runs:" and the First, Step and Count of each evenly spaced
 // run, or "base64:" and the bytes of its doubles (IEEE 754, least significant byte first). A
 // million points stay quick to write and read. Series added since (times of day, other objects,
-// the LEDs of the regression, R² and the delays' spread) may be missing, as in the requests of
-// earlier versions, which are read as they were.
+// the LEDs of the regression, R² and the delays' spread, the frames lost) may be missing, as in the
+// requests of earlier versions, which are read as they were.
 std::string ChartRequestToJson(const TChartRequest& Request);
 
 // What a request holds of its figure: the whole of it, or what a picture shows, without the series

@@ -195,8 +195,7 @@ std::string RunChartProgram(const std::string& Program, const std::vector<std::s
 std::string WriteRunChart(const TCheckDescriptor& Check, const TCheckFigure& Figure,
                           const std::string& Path, int Width, int Height) {
   // Titled as the window titles its chart: the check, then the file.
-  const std::string Title = std::string(Check.Title) + " – " +
-                            std::visit([](const auto& Series) { return Series.FileName; }, Figure);
+  const std::string Title = RunChartTitle(Check, Figure);
 
   const std::filesystem::path Program = ProgramFolder() / kChartProgramName;
   if (::access(Program.c_str(), X_OK) != 0) {

@@ -49,6 +49,8 @@ json CtsJson(const TCtsSummary& S) {
           {"jitter_3sigma_ms", Number(S.Jitter3SigmaMs)},
           {"jitter_count", S.JitterCount},
           {"dropped_count", S.DroppedCount},
+          {"frames_lost", S.FramesLost},
+          {"bad_stamps", S.BadStamps},
           {"anomalies", S.Anomalies},
           {"dropped_frames", std::move(Dropped)}};
 }

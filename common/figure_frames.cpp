@@ -6,7 +6,10 @@ namespace nocturo {
 
 double NextFigureFrame(double& Frame, std::string_view FrameText,
                        std::string_view ThousandSeparator) {
-  const auto Number = DecimalParse(FrameText, ThousandSeparator);
+  return NextFigureFrame(Frame, DecimalParse(FrameText, ThousandSeparator));
+}
+
+double NextFigureFrame(double& Frame, std::optional<double> Number) {
   Frame = Number ? *Number : Frame + 1;
   return Frame;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 namespace nocturo {
@@ -9,5 +10,7 @@ namespace nocturo {
 // previous row's plus one, so that the points stay in row order. Returns the new Frame.
 double NextFigureFrame(double& Frame, std::string_view FrameText,
                        std::string_view ThousandSeparator);
+// The same for a frame text read already: Number, nothing when it could not be read.
+double NextFigureFrame(double& Frame, std::optional<double> Number);
 
 }  // namespace nocturo

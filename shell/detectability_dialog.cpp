@@ -6,11 +6,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <exception>
+#include <utility>
 
+#include "checks/check_run.h"
 #include "checks/detectability/detectability.h"
 #include "common/messages.h"
 #include "common/number_forms.h"
 #include "common/parsers.h"
+#include "common/quiet_platform.h"
 #include "shell/dialogs.h"
 
 namespace nocturo {
@@ -37,7 +41,7 @@ QString LabelOf(const QLineEdit& Field) {
 }  // namespace
 
 TDetectabilityDialog::TDetectabilityDialog(const TNocturoState& State, QWidget* Parent)
-    : QDialog(Parent), ThousandSeparator(State.ThousandSeparator) {
+    : QDialog(Parent), State(State) {
   setObjectName(QStringLiteral("fDetectability"));
   setWindowTitle(QStringLiteral("Detectability"));
 
@@ -123,23 +127,74 @@ std::variant<TDetSettings, TDetRefusal> TDetectabilityDialog::Read() const {
   // The magnitude drop stands second in the form, under the duration.
   if (RequestRefusal && RequestRefusal->Field == ediDuration) return *RequestRefusal;
   Settings.MagDropText = ediMagDrop->text().trimmed().toStdString();
-  if (!DecimalParse(Settings.MagDropText, ThousandSeparator))
+  if (!DecimalParse(Settings.MagDropText, State.ThousandSeparator))
     return TDetRefusal{ediMagDrop,
                        LabelOf(*ediMagDrop) + QLatin1Char(' ') + FromUtf8(kInvalidDecimalText)};
   if (RequestRefusal) return *RequestRefusal;
   return Settings;
 }
 
+// The run's refusal of Settings on the report's light curve, if any: the run itself up to its
+// trials, which reads the file again as the run will. A box without a field keeps the focus where
+// it is.
+std::optional<TDetRefusal> TDetectabilityDialog::RunRefusal(const TDetSettings& Settings) const {
+  TNocturoState Checked = State;
+  TCheckModules Modules;
+  Modules.Det.Request = Settings.Request;
+  Modules.Det.Control.CheckOnly = true;
+  TQuietPlatform Quiet;
+  try {
+    RunCheck(DescriptorOf(TCheckKind::Detectability), Settings.MagDropText, Checked, Quiet,
+             Modules);
+  } catch (const std::exception& Refusal) {
+    const std::string_view Text = Refusal.what();
+    // The setting the run names first, as its messages begin.
+    const std::pair<std::string_view, QLineEdit*> Named[] = {{"The baseline", ediBaseline},
+                                                             {"The magnitude drop", ediMagDrop},
+                                                             {"The event duration", ediDuration},
+                                                             {"The false-alarm", ediFalseAlarm}};
+    QLineEdit* Field =
+        Text.find(" trials are too few") != std::string_view::npos ? ediTrials : nullptr;
+    for (const auto& [Start, Box] : Named)
+      if (Text.starts_with(Start)) Field = Box;
+    return TDetRefusal{Field, FromUtf8(Text)};
+  }
+  return std::nullopt;
+}
+
 void TDetectabilityDialog::accept() {
   auto Answer = Read();
-  if (auto* Refusal = std::get_if<TDetRefusal>(&Answer)) {
+  std::optional<TDetRefusal> Refusal;
+  if (auto* Refused = std::get_if<TDetRefusal>(&Answer))
+    Refusal = *Refused;
+  else
+    Refusal = RunRefusal(std::get<TDetSettings>(Answer));
+  if (Refusal) {
     TDialogs::ShowBox(this, Refusal->Text, windowTitle(), QMessageBox::Warning, QMessageBox::Ok);
-    Refusal->Field->setFocus();
-    Refusal->Field->selectAll();
+    if (Refusal->Field) {
+      Refusal->Field->setFocus();
+      Refusal->Field->selectAll();
+    }
     return;
   }
   Accepted = std::get<TDetSettings>(std::move(Answer));
   QDialog::accept();
+}
+
+std::vector<QLineEdit*> TDetectabilityDialog::Fields() const {
+  return {ediDuration, ediMagDrop, ediBaseline, ediFalseAlarm, ediTrials, ediSeed};
+}
+
+QStringList TDetectabilityDialog::Texts() const {
+  QStringList Texts;
+  for (const QLineEdit* Field : Fields()) Texts.append(Field->text());
+  return Texts;
+}
+
+void TDetectabilityDialog::SetTexts(const QStringList& Texts) {
+  const std::vector<QLineEdit*> Boxes = Fields();
+  for (std::size_t Index = 0; Index < Boxes.size() && Index < std::size_t(Texts.size()); ++Index)
+    Boxes[Index]->setText(Texts[static_cast<qsizetype>(Index)]);
 }
 
 }  // namespace nocturo

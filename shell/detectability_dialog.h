@@ -2,8 +2,11 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
+#include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "checks/detectability/detectability_request.h"
 #include "common/state.h"
@@ -28,8 +31,10 @@ struct TDetRefusal {
 
 // Asks for the settings of a detectability run on the file of the report: the predicted
 // duration, which has no default, and the others filled with theirs. The texts are read as the
-// runner reads its options, so a text is refused here exactly when the runner refuses it; OK
-// keeps the dialog open on a refused text and tells why in a box.
+// runner reads its options, so a text is refused here exactly when the runner refuses it; then the
+// run's own checks of the settings against the light curve (a negative drop, a baseline too
+// short) are made before the dialog closes. Run keeps the dialog open, with what was typed, on
+// every refusal and tells why in a box.
 class TDetectabilityDialog final : public QDialog {
   Q_OBJECT
 
@@ -44,12 +49,18 @@ class TDetectabilityDialog final : public QDialog {
 
   void accept() override;
 
+  // The texts of the boxes in the order of the form, to open the dialog again as it was left.
+  QStringList Texts() const;
+  void SetTexts(const QStringList& Texts);
+
  private:
   QLineEdit* AddField(QFormLayout& Form, const char* Name, const QString& Label,
                       const QString& Text, const QString& Hint);
   QLineEdit* FieldOf(std::string_view Setting) const;
+  std::optional<TDetRefusal> RunRefusal(const TDetSettings& Settings) const;
+  std::vector<QLineEdit*> Fields() const;
 
-  std::string ThousandSeparator;
+  TNocturoState State;  // of the report's run, whose light curve the settings are checked on
   QLineEdit* ediDuration = nullptr;
   QLineEdit* ediMagDrop = nullptr;
   QLineEdit* ediBaseline = nullptr;

@@ -24,6 +24,8 @@ namespace {
 constexpr auto kFailureCaption = "Error";
 constexpr auto kUnknownFailureText = "The action failed for an unknown reason.";
 constexpr int kProgressSteps = 1000;
+// The magnitude drop's place among the dialog's texts.
+constexpr qsizetype kMagDropBox = 1;
 
 // The platform of a run on its worker thread: no box can be shown from there, so each is kept
 // and shown on the window's thread once the run has ended. No one can answer a retry question
@@ -101,6 +103,16 @@ void TDetectabilitySession::Start(QWidget* Parent, const TNocturoState& State) {
   Dialog->setAttribute(Qt::WA_DeleteOnClose);
   Dialog->setWindowModality(Qt::WindowModal);
   TDetectabilityDialog* Asked = Dialog;
+  if (!DialogTexts.isEmpty()) {
+    QStringList Texts = DialogTexts;
+    // A report of another drop gives the box its own.
+    if (State.MagDrop != DialogMagDrop) Texts[kMagDropBox] = Asked->Texts().value(kMagDropBox);
+    Asked->SetTexts(Texts);
+  }
+  connect(Asked, &QDialog::finished, this, [this, Asked, MagDrop = State.MagDrop] {
+    DialogTexts = Asked->Texts();
+    DialogMagDrop = MagDrop;
+  });
   connect(Asked, &QDialog::accepted, this, [this, Asked, Owner = QPointer<QWidget>(Parent), State] {
     Run(Owner, State, Asked->Settings());
   });

@@ -27,7 +27,8 @@ class TDetectabilitySession final : public QObject {
 
   // Asks over Parent for the settings of a run on the file and magnitude drop of State (taken as
   // they are now), then runs it. While a run is under way, brings its progress to the front
-  // instead; while the dialog is open, the dialog.
+  // instead; while the dialog is open, the dialog. The dialog opens with the texts it was left
+  // with last, the magnitude drop excepted when State's report has another.
   void Start(QWidget* Parent, const TNocturoState& State);
   // Runs with Settings at once, without the dialog.
   void Run(QWidget* Parent, const TNocturoState& State, const TDetSettings& Settings);
@@ -59,6 +60,9 @@ class TDetectabilitySession final : public QObject {
   std::uint64_t LastId = 0;
   TDetChartHooks ChartHooks;
   QPointer<TDetectabilityDialog> Dialog;
+  // The dialog's texts when it last closed, and the magnitude drop of the report they were for.
+  QStringList DialogTexts;
+  double DialogMagDrop = 0;
   QPointer<QProgressDialog> ProgressDialog;
   QPointer<TDetectabilityWindow> LastWindow;
 };

@@ -58,6 +58,7 @@ TDetectabilityWindow::TDetectabilityWindow(TDetRunShown Shown, const TDetChartHo
                                            QWidget* Parent)
     : QWidget(Parent, Qt::Window),
       Run(std::move(Shown)),
+      Figure{QFileInfo(Run.CsvPath).fileName().toStdString(), std::move(Run.Outcome)},
       ChartExport(Hooks.Export),
       AskExportPath(AskWithDialog) {
   setObjectName(QStringLiteral("fDetectability"));
@@ -86,7 +87,7 @@ TDetectabilityWindow::TDetectabilityWindow(TDetRunShown Shown, const TDetChartHo
   Fixed.setStyleHint(QFont::Monospace);
   Fixed.setFixedPitch(true);
   mmoReport->setFont(Fixed);
-  if (Hooks.Chart) ChartArea = Hooks.Chart(Run.Outcome, this);
+  if (Hooks.Chart) ChartArea = Hooks.Chart(Figure, this);
   if (ChartArea) {
     ChartArea->setObjectName(QStringLiteral("wgtChart"));
     auto* Split = new QSplitter(Qt::Horizontal, this);
@@ -196,7 +197,7 @@ QString TDetectabilityWindow::WriteExport(const QString& Path) const {
   }
   const bool Chart = Suffix == QLatin1String("png") || Suffix == QLatin1String("svg") ||
                      Suffix == QLatin1String("pdf");
-  if (Chart && ChartExport) return QString::fromStdString(ChartExport(Run.Outcome, Local));
+  if (Chart && ChartExport) return QString::fromStdString(ChartExport(Figure, Local));
   if (!ChartExport)
     return QStringLiteral("This window has no chart: the report is exported as text (.txt).");
   return QStringLiteral("Export as .txt (the report), .png, .svg or .pdf (the chart).");

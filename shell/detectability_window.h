@@ -8,17 +8,18 @@
 #include <string>
 
 #include "checks/detectability/detectability.h"
+#include "checks/detectability/detectability_figure.h"
 
 class QLineEdit;
 class QPlainTextEdit;
 
 namespace nocturo {
 
-// Draws the chart of a run into a widget made for Parent.
-using TDetChartFactory = std::function<QWidget*(const TDetOutcome&, QWidget* Parent)>;
+// Draws the chart of a run (its outcome, under the input's name) into a widget made for Parent.
+using TDetChartFactory = std::function<QWidget*(const TDetFigure&, QWidget* Parent)>;
 // Writes the chart of a run to Path (as the file system knows it, QFile::encodeName), its format
 // from the extension (.png, .svg, .pdf); the error text, empty when written.
-using TDetChartExport = std::function<std::string(const TDetOutcome&, const std::string& Path)>;
+using TDetChartExport = std::function<std::string(const TDetFigure&, const std::string& Path)>;
 
 // How a run's chart is drawn and exported; without them the window shows and exports the report
 // alone.
@@ -63,6 +64,7 @@ class TDetectabilityWindow final : public QWidget {
   QSize Wish() const;
 
   TDetRunShown Run;
+  TDetFigure Figure;  // the run's outcome, moved from Run, under the input's name
   TDetChartExport ChartExport;
   TAskExportPath AskExportPath;
   QPlainTextEdit* mmoReport = nullptr;

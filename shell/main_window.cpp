@@ -14,8 +14,8 @@
 #include <QLineEdit>
 #include <QScreen>
 
-#include "charts/chart_detectability.h"
 #include "charts/chart_export.h"
+#include "charts/chart_plot.h"
 #include "charts/chart_window.h"
 #include "checks/check_run.h"
 #include "common/chart_size.h"
@@ -33,19 +33,24 @@ namespace nocturo {
 namespace {
 
 // The detectability chart, drawn in the report's window and exported from it at the runner's
-// default chart size.
+// default chart size, as nocturo-chart draws the runner's, under the same title.
 TDetChartHooks DetectabilityChartHooks() {
-  const QString Title = QStringLiteral("Detectability by event duration");
+  const auto Title = [](const TDetFigure& Figure) {
+    return QString::fromStdString(RunChartTitle(DescriptorOf(TCheckKind::Detectability), Figure));
+  };
   TDetChartHooks Hooks;
-  Hooks.Chart = [Title](const TDetOutcome& Outcome, QWidget* Parent) -> QWidget* {
-    auto* Plot = new QCustomPlot(Parent);
-    charts::DrawDetectability(*Plot, Outcome, Title);
+  Hooks.Chart = [Title](const TDetFigure& Figure, QWidget* Parent) -> QWidget* {
+    auto* Plot = new charts::TChartPlot(Parent);
+    // A picture beside the report: its panels neither pan nor zoom.
+    Plot->setInteractions(QCP::Interactions());
+    Plot->ShowFigure(Figure, Title(Figure));
     return Plot;
   };
-  Hooks.Export = [Title](const TDetOutcome& Outcome, const std::string& Path) {
-    QCustomPlot Plot;
-    charts::DrawDetectability(Plot, Outcome, Title);
+  Hooks.Export = [Title](const TDetFigure& Figure, const std::string& Path) {
     const TChartSize Size;
+    charts::TChartPlot Plot;
+    Plot.resize(Size.Width, Size.Height);
+    Plot.ShowFigure(Figure, Title(Figure));
     return charts::ExportChart(Plot, Path, Size.Width, Size.Height).toStdString();
   };
   return Hooks;
@@ -64,6 +69,14 @@ constexpr std::string_view kNoResultsDueTip =
     "No results file: the recording has signal anomalies, listed in the report.";
 // The memo's margins on the design form; a long file name keeps to the same right margin.
 constexpr int kFormMargin = 62;
+constexpr std::string_view kOtherCheckCaption = "Another check is selected";
+
+// Next runs the check of ModuleIndex, which only Confirm and Help set: a list showing another
+// check would run what the user does not see.
+std::string OtherCheckSelectedText(const TCheckDescriptor& Selected, const TCheckDescriptor& Runs) {
+  return std::string(Selected.Title) + " is selected, but Next runs " + std::string(Runs.Title) +
+         ": click Help to switch to it, or select " + std::string(Runs.Title) + " again.";
+}
 
 double PrimaryScreenDpi() {
   const QScreen* Screen = QGuiApplication::primaryScreen();
@@ -367,6 +380,10 @@ void TfMain::NextFromKeyboard() {
 
 void TfMain::NextSteps() {
   const TCheckDescriptor& Check = *CheckAtModuleIndex(State.ModuleIndex);
+  if (const TCheckDescriptor* Selected = SelectedCheck(); Selected && Selected != &Check) {
+    ShowBox(OtherCheckSelectedText(*Selected, Check), kOtherCheckCaption, QMessageBox::Warning);
+    return;
+  }
   // None for a Tangra export, where the run refuses names.
   State.Source.RequestedNames = Apertures->RequestedNames(Check);
   TCheckResult Result = RunCheck(Check, ParameterText(Check), State, Platform, Modules,

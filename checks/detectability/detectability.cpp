@@ -209,6 +209,8 @@ TDetOutcome RunDetectability(std::span<const double> LightCurve, double FrameSec
   Plan.Trials = Options.Trials;
   Outcome.BurnIn = Simulator.BurnIn();
 
+  if (Control.CheckOnly) return Outcome;
+
   TTrialPool Pool(Options.Threads, 2 * Options.Trials, Control.Progress, Control.Stop);
   // τ: the value with ⌊αT⌋ of the T noise-only statistics above it, the smallest of the
   // ⌊αT⌋ + 1 largest.

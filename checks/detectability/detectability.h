@@ -59,6 +59,9 @@ struct TDetOptions {
 struct TDetControl {
   std::function<void(double)> Progress;
   std::stop_token Stop;
+  // Stop once the light curve and the settings are accepted, before the trials: the run refuses
+  // what it would refuse, and gives no outcome.
+  bool CheckOnly = false;
 };
 
 // The figures of one duration.

@@ -153,6 +153,7 @@ TCheckOutcome CheckDetectability(TNocturoState& State, IPlatform& Platform, TDet
   const double FrameSeconds = FrameSecondsOf(Request, Kept);
 
   TDetOutcome Outcome = RunDetectability(LightCurve, FrameSeconds, Options, Module.Control);
+  if (Module.Control.CheckOnly) return TCheckOutcome::NotRun;
 
   const std::string ResultsPath = DetResultsFileName(State.CsvFileName, Platform.VersionText());
   TDetReportInputs Inputs;

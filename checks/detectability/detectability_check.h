@@ -41,6 +41,7 @@ std::optional<double> MedianFrameSeconds(const std::vector<double>& Times,
 // State.MagDrop and Module.Request, sets DetReport and writes the results file beside the input.
 // Throws TNocturoError for an input or a setting the run refuses (nothing written) and
 // TDetCancelled when stopped (nothing written).
+// With Module.Control.CheckOnly it stops before the trials and returns NotRun, writing nothing.
 TCheckOutcome CheckDetectability(TNocturoState& State, IPlatform& Platform, TDetModule& Module);
 
 }  // namespace nocturo

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <optional>
 
 #include "checks/timestamps/row_text.h"
 #include "common/figure_frames.h"
@@ -24,6 +26,7 @@ constexpr std::string_view kColumnHeader =
     "FrameNo, Time (UT), Time (s), \xCE\x94Time (ms), Deviation (ms),Anomalie";
 constexpr std::string_view kSavedLine = "Results saved in file:";
 constexpr std::string_view kNotSavedLine = "Results NOT saved, file error:";
+constexpr double kNoFrameNumber = std::numeric_limits<double>::quiet_NaN();
 
 // Fields 0 and 1 of a data row: the frame text and the time text, empty when missing.
 struct TRowFields {
@@ -294,11 +297,10 @@ std::size_t RowTextsCapacity(const TCtsRun& Run) {
 
 // A data row after the first with its time read: Seconds (-1 when unreadable) and DeltaTime, the
 // milliseconds since the reference time.
-[[gnu::always_inline]] inline std::string_view ClassifyReadRow(const TNocturoState& State,
-                                                               TCtsRun& Run,
-                                                               const TRowFields& Fields,
-                                                               double FigureFrame, double Seconds,
-                                                               double DeltaTime) {
+[[gnu::always_inline]] inline std::string_view ClassifyReadRow(
+    const TNocturoState& State, TCtsRun& Run, const TRowFields& Fields, double FigureFrame,
+    double FrameNumber, double Seconds, double DeltaTime) {
+  const bool GapCounted = Run.CountFramesLost && Run.CtsFramesLost.AddRow(FrameNumber);
   if (Seconds == -1) {
     if (Run.Figure) Run.Figure->UnreadableFrames.push_back(FigureFrame);
     Run.CtsAnomalyLog.append("Frame ").append(Fields.Frame).append(":--").append(Fields.Time);
@@ -326,6 +328,10 @@ std::size_t RowTextsCapacity(const TCtsRun& Run) {
           {std::string(Fields.Frame), std::string(Fields.Time), DeltaTime});
   }
   if (Label == TCtsLabel::Jitter) ++Run.CtsJitterCount;
+  if (IsBadStamp(DeltaTime)) ++Run.CtsBadStamps;
+  // Without frame numbers on both sides, the interval's length tells the frames lost.
+  if (Run.CountFramesLost && !GapCounted && Label == TCtsLabel::Dropped)
+    Run.CtsFramesLost.AddInterval(ExposureMs, DeltaTime);
   ++Run.CtsStatsFrames;
   if (Run.Figure) {
     Run.Figure->Frames.push_back(FigureFrame);
@@ -342,17 +348,19 @@ std::size_t RowTextsCapacity(const TCtsRun& Run) {
 std::string_view ClassifyFrame(const TNocturoState& State, TCtsRun& Run, std::string_view Row,
                                double PreviousReferenceTime) {
   const TRowFields Fields = RowFieldsOf(Row);
-  const double FigureFrame =
-      Run.Figure ? NextFigureFrame(Run.FigureFrame, Fields.Frame, State.ThousandSeparator) : 0;
+  std::optional<double> Number;
+  if (Run.Figure || Run.CountFramesLost)
+    Number = DecimalParse(Fields.Frame, State.ThousandSeparator);
+  const double FigureFrame = Run.Figure ? NextFigureFrame(Run.FigureFrame, Number) : 0;
   const double Seconds = TimeToSeconds(Fields.Time);
-  return ClassifyReadRow(State, Run, Fields, FigureFrame, Seconds,
+  return ClassifyReadRow(State, Run, Fields, FigureFrame, Number.value_or(kNoFrameNumber), Seconds,
                          (Seconds - PreviousReferenceTime) * 1000);
 }
 
 std::string_view ClassifyTimedFrame(const TNocturoState& State, TCtsRun& Run,
                                     const TCtsTimedRow& Row) {
-  return ClassifyReadRow(State, Run, {Row.Frame, Row.Time}, Row.FigureFrame, Row.Seconds,
-                         Row.DeltaTime);
+  return ClassifyReadRow(State, Run, {Row.Frame, Row.Time}, Row.FigureFrame, Row.FrameNumber,
+                         Row.Seconds, Row.DeltaTime);
 }
 
 void StartCtsRows(const TNocturoState& State, TCtsRun& Run, std::size_t TotalFrames,
@@ -365,6 +373,7 @@ void StartCtsRows(const TNocturoState& State, TCtsRun& Run, std::size_t TotalFra
 
   const TRowFields Fields{First.Frame, First.Time};
   const double Seconds = First.Seconds;
+  if (Run.CountFramesLost) Run.CtsFramesLost.AddRow(First.FrameNumber);
   if (Run.Figure) {
     Run.Figure->Frames.reserve(Run.CtsTotalFrames - 1);
     Run.Figure->DeltaMs.reserve(Run.CtsTotalFrames - 1);
@@ -390,10 +399,12 @@ void WalkCtsSeries(const TNocturoState& State, TCtsRun& Run) {
     throw TNocturoError("The CSV file has no data row after its column header (line " +
                         DecimalText(FirstRow) + ").");
   const TRowFields First = RowFieldsOf(Run.CtsCsvLines[FirstRow]);
+  const std::optional<double> Number = DecimalParse(First.Frame, State.ThousandSeparator);
   double FigureFrame = Run.FigureFrame;
-  if (Run.Figure) NextFigureFrame(FigureFrame, First.Frame, State.ThousandSeparator);
+  if (Run.Figure) NextFigureFrame(FigureFrame, Number);
   StartCtsRows(State, Run, Run.CtsLineCount - FirstRow,
-               {First.Frame, First.Time, FigureFrame, RowSeconds(First.Time, FirstRow), 0},
+               {First.Frame, First.Time, FigureFrame, RowSeconds(First.Time, FirstRow), 0,
+                Number.value_or(kNoFrameNumber)},
                DecimalText(FirstRow));
 
   for (std::size_t Index = FirstRow + 1; Index < Run.CtsLineCount; ++Index) {
@@ -433,6 +444,7 @@ TCheckOutcome CheckTimestamps(TNocturoState& State, IPlatform& Platform, TCtsMod
   Module.KeepSummary = KeepSummary;
   TCtsRun Run;
   Run.KeepDroppedFrames = KeepSummary;
+  Run.CountFramesLost = KeepSummary || KeepFigure;
   if (KeepFigure) {
     Module.Figure.FileName = FileNameOf(State.CsvFileName);
     Module.Figure.ExposureMs = static_cast<double>(State.ExposureMs);
@@ -448,6 +460,7 @@ TCheckOutcome CheckTimestamps(TNocturoState& State, IPlatform& Platform, TCtsMod
     CameraName = GetCameraName(Run.CtsCsvLines);
     WalkCtsSeries(State, Run);
   }
+  if (KeepFigure) Module.Figure.FramesLost = static_cast<double>(Run.CtsFramesLost.Lost());
   TCtsSummary Summary;
   const TCtsStatistics Stats = ComputeStatistics(Run, Summary);
   Module.ExposureWarning = ExposureWarning(static_cast<double>(State.ExposureMs), Run.CtsDeltaTimes);
@@ -458,6 +471,8 @@ TCheckOutcome CheckTimestamps(TNocturoState& State, IPlatform& Platform, TCtsMod
     Summary.StatsFrames = Run.CtsStatsFrames;
     Summary.JitterCount = Run.CtsJitterCount;
     Summary.DroppedCount = Run.CtsDroppedCount;
+    Summary.FramesLost = Run.CtsFramesLost.Lost();
+    Summary.BadStamps = Run.CtsBadStamps;
     Summary.Anomalies = Run.CtsAnomalyCount;
     Summary.DroppedFrames = std::move(Run.CtsDroppedFrames);
     Module.Summary = std::move(Summary);

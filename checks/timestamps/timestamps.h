@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "checks/timestamps/frames_lost.h"
 #include "checks/timestamps/timestamps_figure.h"
 #include "checks/timestamps/timestamps_summary.h"
 #include "common/platform.h"
@@ -37,6 +39,10 @@ struct TCtsRun {
   double FigureFrame = -1;       // frame number of the latest row, as the chart places it
   std::vector<TCtsDroppedFrame> CtsDroppedFrames;  // the "Dropped" rows, in row order
   bool KeepDroppedFrames = true;  // off when no summary is kept: CtsDroppedFrames stays empty
+  // Off when neither a summary nor a figure is kept: the frame numbers are then not read for it.
+  bool CountFramesLost = true;
+  TFramesLost CtsFramesLost;
+  std::size_t CtsBadStamps = 0;  // intervals of 0 ms or less
   // The header line naming the video, for the results file: a PyMovie file's "# source:" line;
   // none for a Tangra export, whose line 2 it is.
   std::optional<std::string_view> CtsVideoLine;
@@ -49,6 +55,8 @@ struct TCtsTimedRow {
   double FigureFrame = 0;  // the frame number as the chart places it
   double Seconds = -1;     // its time in seconds; -1 when unreadable
   double DeltaTime = 0;    // milliseconds since the run's reference time (readable rows)
+  // Read from its frame text; not-a-number when the text is none (or frames lost are not counted).
+  double FrameNumber = std::numeric_limits<double>::quiet_NaN();
 };
 
 // What the timestamp check keeps of its latest run, owned by the window or the runner.

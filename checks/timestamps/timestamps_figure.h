@@ -24,6 +24,9 @@ struct TCtsFigure {
   std::vector<double> Times;
   // Frame numbers of the rows whose time could not be read.
   std::vector<double> UnreadableFrames;
+  // The frames the recording lost, as the check counts them (TFramesLost); not-a-number in the
+  // requests of earlier versions, whose chart judges them from the intervals.
+  double FramesLost = std::numeric_limits<double>::quiet_NaN();
 };
 
 }  // namespace nocturo

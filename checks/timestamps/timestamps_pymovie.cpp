@@ -40,15 +40,15 @@ std::string WalkPyMovieSeries(const TNocturoState& State, TCtsRun& Run) {
   Run.CtsVideoLine = SourceLine(Run.CtsCsvLines, File.ColumnLine);
 
   const std::size_t Rows = File.RowCount();
-  StartCtsRows(
-      State, Run, Rows,
-      {File.FrameTexts[0], File.TimeTexts[0], File.Frames[0], WalkSeconds(File.Seconds[0]), 0},
-      File.FrameTexts[0]);
+  StartCtsRows(State, Run, Rows,
+               {File.FrameTexts[0], File.TimeTexts[0], File.Frames[0], WalkSeconds(File.Seconds[0]),
+                0, File.Frames[0]},
+               File.FrameTexts[0]);
   for (std::size_t Row = 1; Row < Rows; ++Row) {
     const double Seconds = WalkSeconds(File.Seconds[Row]);
     ClassifyTimedFrame(State, Run,
                        {File.FrameTexts[Row], File.TimeTexts[Row], File.Frames[Row], Seconds,
-                        IntervalMs(Seconds, Run.CtsReferenceTime)});
+                        IntervalMs(Seconds, Run.CtsReferenceTime), File.Frames[Row]});
   }
   return Camera;
 }

@@ -28,6 +28,10 @@ struct TCtsSummary {
   double Jitter3SigmaMs = std::numeric_limits<double>::quiet_NaN();
   std::size_t JitterCount = 0;
   std::size_t DroppedCount = 0;
+  // The frames lost, from the gaps in the frame numbers (TFramesLost), and the intervals of 0 ms
+  // or less: stamps misread or repeated, not drops, although labelled "Dropped".
+  std::size_t FramesLost = 0;
+  std::size_t BadStamps = 0;
   std::size_t Anomalies = 0;                    // unreadable times after the first data row
   std::vector<TCtsDroppedFrame> DroppedFrames;  // in row order
 };

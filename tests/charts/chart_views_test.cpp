@@ -224,28 +224,50 @@ class TChartViewsTest : public QObject {
     for (const auto& [Centre, Count] : Counts) QCOMPARE(std::fmod(Centre, Width), 0.0);
   }
 
-  // The frames the dropped intervals lost: each interval over the exposure, rounded, less one.
+  // The frames lost: the check's count when the figure has it, else each dropped interval over
+  // the exposure, rounded, less one. Intervals of 0 ms and below are bad stamps, drawn apart.
   void framesLost_data() {
     QTest::addColumn<std::vector<double>>("Intervals");
+    QTest::addColumn<double>("Counted");  // by the check; not-a-number for an earlier request
     QTest::addColumn<int>("Lost");
-    QTest::newRow("none dropped") << std::vector<double>{40, 41, 39} << 0;
-    QTest::newRow("one frame") << std::vector<double>{40, 80, 40} << 1;
-    QTest::newRow("a jittered two") << std::vector<double>{118.7, 40} << 2;
-    QTest::newRow("halfway rounds up") << std::vector<double>{100} << 2;
-    QTest::newRow("at 0 ms and below") << std::vector<double>{0, -40, 80} << 1;
+    QTest::addColumn<int>("Dropped");
+    QTest::addColumn<int>("BadStamps");
+    const double None = std::nan("");
+    QTest::newRow("none dropped") << std::vector<double>{40, 41, 39} << None << 0 << 0 << 0;
+    QTest::newRow("one frame") << std::vector<double>{40, 80, 40} << None << 1 << 1 << 0;
+    QTest::newRow("a jittered two") << std::vector<double>{118.7, 40} << None << 2 << 1 << 0;
+    QTest::newRow("halfway rounds up") << std::vector<double>{100} << None << 2 << 1 << 0;
+    QTest::newRow("at 0 ms and below") << std::vector<double>{0, -40, 80} << None << 1 << 1 << 2;
+    // A stamp read 60 ms early: -20 ms, then 100 ms, no frame lost by the frame numbers.
+    QTest::newRow("counted by the check")
+        << std::vector<double>{80, 40, -20, 100, 160} << 4.0 << 4 << 3 << 1;
+    QTest::newRow("lost within jitter") << std::vector<double>{40, 75} << 1.0 << 1 << 0 << 0;
   }
   void framesLost() {
     QFETCH(std::vector<double>, Intervals);
+    QFETCH(double, Counted);
     QFETCH(int, Lost);
-    const nocturo::TCtsFigure Figure = IntervalsFigure(Intervals, 40);
+    QFETCH(int, Dropped);
+    QFETCH(int, BadStamps);
+    nocturo::TCtsFigure Figure = IntervalsFigure(Intervals, 40);
+    Figure.FramesLost = Counted;
     QCOMPARE(nocturo::charts::FramesLost(Figure), static_cast<std::size_t>(Lost));
     const auto Plot = Draw(Figure);
     QVERIFY(GraphNamed(*Plot, "Regular, "));
+    QCPGraph* DroppedGraph = GraphNamed(*Plot, "Dropped, ");
+    QVERIFY(DroppedGraph);
+    QCOMPARE(DroppedGraph->dataCount(), Dropped);
     if (Lost > 0)
-      QVERIFY(GraphNamed(*Plot, "Dropped, ")
-                  ->name()
-                  .endsWith(Lost == 1 ? QString("(1 frame lost)")
-                                      : QString("(%1 frames lost)").arg(Lost)));
+      QVERIFY(DroppedGraph->name().endsWith(Lost == 1 ? QString("(1 frame lost)")
+                                                      : QString("(%1 frames lost)").arg(Lost)));
+    QCPGraph* Bad = GraphNamed(*Plot, "Bad stamp, ");
+    QCOMPARE(Bad != nullptr, BadStamps > 0);
+    if (Bad) {
+      QCOMPARE(Bad->name(), QString("Bad stamp, %1").arg(BadStamps));
+      QCOMPARE(Bad->dataCount(), BadStamps);
+      for (auto Point = Bad->data()->constBegin(); Point != Bad->data()->constEnd(); ++Point)
+        QVERIFY(Point->value <= 0);
+    }
   }
 
   // The LED panels and the delays move together along the recording; a click on a delay
@@ -351,7 +373,7 @@ class TChartViewsTest : public QObject {
   }
 
   // The detectability chart's panels, drawn straight onto the plot, take the picture's text size
-  // too, in their axes and their legends.
+  // too, in their axes and their legends, which stand above the panels, off their points.
   void detectabilityTextFollowsTheSize_data() {
     QTest::addColumn<QSize>("Size");
     QTest::addColumn<int>("TextPixels");
@@ -369,9 +391,15 @@ class TChartViewsTest : public QObject {
         QCOMPARE(Axis->tickLabelFont().pixelSize(), TextPixels);
         QCOMPARE(Axis->labelFont().pixelSize(), TextPixels);
       }
-      auto* Legend = qobject_cast<QCPLegend*>(Rect->insetLayout()->elementAt(0));
-      QVERIFY(Legend);
+    }
+    // A legend above each panel, off its points.
+    const auto& Legends = Plot->ChartCanvas().Legends();
+    QCOMPARE(Legends.size(), std::size_t{4});
+    for (QCPLegend* Legend : Legends) {
       QCOMPARE(Legend->font().pixelSize(), TextPixels);
+      QVERIFY(Legend->outerRect().right() <= Size.width());
+      for (QCPAxisRect* Rect : Plot->axisRects())
+        QVERIFY(!Legend->outerRect().intersects(Rect->rect()));
     }
   }
 

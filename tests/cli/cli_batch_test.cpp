@@ -44,6 +44,18 @@ std::string Recording(int Rows, int Seed, bool Anomaly = false) {
   return Text;
 }
 
+// Frames 1 to 40, 40 ms apart, without frames 10 and 30 to 32, frame 17 stamped 60 ms early:
+// four frames lost, one bad stamp.
+std::string MisstampedRecording() {
+  std::string Text(test::kOneObjectHeader);
+  for (int Frame = 1; Frame <= 40; ++Frame) {
+    if (Frame == 10 || (Frame >= 30 && Frame <= 32)) continue;
+    const std::int64_t Ms = 8 * 3600000LL + Frame * 40 - (Frame == 17 ? 60 : 0);
+    Text += std::to_string(Frame) + "," + test::TangraTime(Ms) + ",3000,1000\n";
+  }
+  return Text;
+}
+
 std::string LedFile(std::vector<test::TLed> Leds) {
   test::TLedRecordingSpec Spec;
   Spec.Leds = std::move(Leds);
@@ -65,6 +77,7 @@ class NocturoCliBatch : public ::testing::Test {
     Input("a.csv", Recording(300, 2));
     Input("b.csv", Recording(500, 3));
     Input("anomalies.csv", Recording(200, 4, true));
+    Input("stamps.csv", MisstampedRecording());
     Input("other.csv", "Date,Value\n1,2\n");
     Input("empty.csv", "");
     Input("led1.csv", LedFile({{12}}));
@@ -158,6 +171,7 @@ TEST_F(NocturoCliBatch, JsonLinesFollowTheSchemaForEveryCheckAndRefusedFiles) {
       kBatchCases[1],
       {{"acquisition-delay", "--leds", "3"}, {"led3.csv", "led1.csv", "a.csv", "folder.csv"}},
       {{"timestamps", "--exposure", "4o"}, {"a.csv"}},  // refused parameter, status 2
+      {{"timestamps", "--exposure", "40"}, {"stamps.csv"}},
   };
   std::string AllLines;
   for (const TBatchCase& Case : Cases) {
@@ -190,6 +204,13 @@ TEST_F(NocturoCliBatch, JsonLinesFollowTheSchemaForEveryCheckAndRefusedFiles) {
             std::string::npos);
   const json Unknown = JsonOf({"timestamps", "--exposure", "40"}, "other.csv");
   EXPECT_EQ(Unknown["messages"][0]["caption"], "Unknown Format");
+  // Frames lost from the frame numbers; the stamp that steps back is a bad stamp, its interval
+  // still labelled "Dropped".
+  const json Stamps = JsonOf({"timestamps", "--exposure", "40"}, "stamps.csv")["summary"];
+  EXPECT_EQ(Stamps["frames_lost"], 4);
+  EXPECT_EQ(Stamps["bad_stamps"], 1);
+  EXPECT_GE(Stamps["dropped_count"], 1);
+  EXPECT_EQ(Stamps["dropped_frames"].size(), Stamps["dropped_count"]);
 }
 
 // Each number of the report is the report's rounding of its JSON number.

@@ -99,12 +99,14 @@ TEST(ChartRequestJson, TimestampsAndAcquisitionDelayComeBack) {
   Cts.DeltaMs = {40.000000000000004, 5, 80};
   Cts.Labels = {TCtsFigureLabel::None, TCtsFigureLabel::Jitter, TCtsFigureLabel::Dropped};
   Cts.UnreadableFrames = {4};
+  Cts.FramesLost = 1;
   const auto GotCts = std::get<TCtsFigure>(RoundTrip({"timestamps", "t", Cts}).Figure);
   ExpectSame(Cts.Frames, GotCts.Frames);
   ExpectSame(Cts.DeltaMs, GotCts.DeltaMs);
   EXPECT_EQ(Cts.Labels, GotCts.Labels);
   ExpectSame(Cts.UnreadableFrames, GotCts.UnreadableFrames);
   EXPECT_EQ(GotCts.ExposureMs, 40);
+  EXPECT_EQ(GotCts.FramesLost, 1);
 
   TAqdFigure Aqd;
   TAqdLedFigure Lit;
@@ -360,6 +362,9 @@ TEST(ChartRequestJson, ReadWrittenAndReadAgainKeepsEveryBit) {
   EXPECT_EQ(Bits(B.UnreadableFrames), Bits(A.UnreadableFrames));
   EXPECT_EQ(Bits({B.ExposureMs}), Bits({-kInf}));
   EXPECT_EQ(B.Labels, A.Labels);
+  // A request of an earlier version has no count of the frames lost: the chart judges them.
+  EXPECT_TRUE(std::isnan(A.FramesLost));
+  EXPECT_TRUE(std::isnan(B.FramesLost));
 }
 
 TEST(ChartRequestJson, RefusesToWriteAFigureUnderAnotherCheck) {

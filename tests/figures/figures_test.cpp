@@ -2,8 +2,11 @@
 // run: a chart must show the numbers the text states, and keeping it must change neither.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 
 #include "checks/acquisition_delay/acquisition_delay.h"
 #include "checks/occulted_signal/occulted_signal.h"
@@ -299,6 +302,83 @@ TEST_F(CtsFigure, KeepingTheFigureChangesNoText) {
   EXPECT_TRUE(Module.Figure.Frames.empty());
   EXPECT_EQ(State.CtsReport, Report);
   EXPECT_EQ(ReadWholeFile(State.ResultsFileName), Results);
+}
+
+// A recording of Frames rows 40 ms apart from 20:00:00, without the frames of Missing, each
+// frame's stamp moved by Off[frame] ms; the frame texts from Name.
+struct TStampedRecording {
+  int Frames = 40;
+  int ExposureMs = 40;
+  std::vector<int> Missing;
+  std::map<int, int> Off;
+  std::string (*Name)(int Frame) = [](int Frame) { return std::to_string(Frame); };
+  std::string Unreadable;  // the frame text whose time cannot be read
+
+  std::vector<std::string> Rows() const {
+    std::vector<std::string> Rows;
+    for (int Frame = 1; Frame <= Frames; ++Frame) {
+      if (std::find(Missing.begin(), Missing.end(), Frame) != Missing.end()) continue;
+      const auto Shift = Off.find(Frame);
+      const int Ms = Frame * ExposureMs + (Shift == Off.end() ? 0 : Shift->second);
+      char Time[32];
+      std::snprintf(Time, sizeof Time, "[20:00:%02d.%03d]", Ms / 1000, Ms % 1000);
+      const std::string Text = Name(Frame);
+      Rows.push_back(Text + "," + (Text == Unreadable ? std::string("[bad]") : Time));
+    }
+    return Rows;
+  }
+};
+
+struct TLostCase {
+  const char* Name;
+  TStampedRecording Recording;
+  std::size_t FramesLost;
+  std::size_t BadStamps;
+};
+
+// Frames lost are told by the gaps in the frame numbers; a stamp that steps back is a bad
+// stamp, though its interval is labelled "Dropped" as before.
+TEST_F(CtsFigure, FramesLostComeFromTheFrameNumbersAndBadStampsApart) {
+  const TLostCase Cases[] = {
+      // Frames 10 and 30-32 missing, frame 17 stamped 60 ms early: -20 ms, then 100 ms.
+      {"missing frames and a stamp read early",
+       {.Missing = {10, 30, 31, 32}, .Off = {{17, -60}}},
+       4,
+       1},
+      {"a repeated stamp", {.Off = {{8, -40}}}, 0, 1},
+      // The interval after the unreadable time spans two exposures, but no frame is missing.
+      {"an unreadable time", {.Unreadable = "12"}, 0, 0},
+      {"fields numbered n.0 and n.5, one missing",
+       {.Frames = 30,
+        .ExposureMs = 20,
+        .Missing = {21},
+        .Name = [](int Frame) { return std::to_string(Frame / 2) + (Frame % 2 ? ".5" : ".0"); }},
+       1,
+       0},
+      // Without frame numbers the dropped intervals tell: 120 ms at 40 ms lost two.
+      {"no frame numbers",
+       {.Missing = {5, 6}, .Name = [](int) { return std::string("frame"); }},
+       2,
+       0},
+  };
+  for (const TLostCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    State.ExposureMs = Case.Recording.ExposureMs;
+    const std::vector<std::string> Rows = Case.Recording.Rows();
+    for (const bool KeepFigure : {true, false}) {
+      Module.KeepFigure = KeepFigure;
+      std::string Text(test::kCtsHeader);
+      for (const std::string& Row : Rows) Text.append(Row).append("\n");
+      State.CsvFileName = Folder.Write("rec.csv", Text);
+      ASSERT_TRUE(CheckTangraHeader(State));
+      CheckTimestamps(State, Platform, Module);
+      EXPECT_EQ(Module.Summary.FramesLost, Case.FramesLost);
+      EXPECT_EQ(Module.Summary.BadStamps, Case.BadStamps);
+      // Every bad stamp's interval is labelled "Dropped" all the same.
+      EXPECT_GE(Module.Summary.DroppedCount, Case.BadStamps);
+      if (KeepFigure) EXPECT_EQ(Module.Figure.FramesLost, static_cast<double>(Case.FramesLost));
+    }
+  }
 }
 
 // ---- Acquisition delay ----

@@ -74,6 +74,7 @@ struct TCheckRun {
   std::string Input;
   const char* ResultsPrefix;  // the start of the results file's name
   const char* Title;          // of the check, as the chart names it
+  const char* TitleEnd = "";  // what the title adds after the file's name
 };
 
 // The file in Folder whose name starts with Prefix, or an empty path.
@@ -104,7 +105,7 @@ const TCheckRun& CheckRun(std::size_t Index) {
        "rec_CTS", "Check Timestamps"},
       {"acquisition-delay", "--leds 3", LedRecording(), "rec_AQD", "Acquisition Delay"},
       {"detectability", "--mag-drop 0.3 --duration 0.2 --trials 2000 --frame-time 40",
-       RippledStar(), "rec_DET", "Detectability"},
+       RippledStar(), "rec_DET", "Detectability", " – event of 0.2 s, drop of 0.3 mag"},
   };
   return Runs[Index];
 }
@@ -122,10 +123,12 @@ TEST(RunnerChart, DrawsEveryCheckInEveryFormat) {
                                        Chart + " --chart-size 800x450 rec.csv");
       EXPECT_EQ(Run.Exit, 0) << Run.Err;
       EXPECT_TRUE(LooksLike(ReadWholeFile(Chart), Extension));
-      // Titled with the check and the file, as the window titles it.
+      // Titled with the check and the file, as the window titles it; a detectability chart with
+      // the duration and the magnitude drop too.
       if (Extension == "svg") {
-        EXPECT_NE(ReadWholeFile(Chart).find(std::string(Check.Title) + " – rec.csv"),
-                  std::string::npos);
+        EXPECT_NE(
+            ReadWholeFile(Chart).find(std::string(Check.Title) + " – rec.csv" + Check.TitleEnd),
+            std::string::npos);
       }
     }
   }

@@ -2,6 +2,7 @@
 // shows it and exports it.
 #include <qcustomplot.h>
 
+#include <QLineEdit>
 #include <QTest>
 #include <cmath>
 #include <filesystem>
@@ -10,6 +11,10 @@
 #include "charts/chart_detectability.h"
 #include "charts/chart_export.h"
 #include "checks/detectability/detectability.h"
+#include "shell/detectability_dialog.h"
+#include "shell/detectability_window.h"
+#include "tests/shell/tangra_files.h"
+#include "tests/shell/window_driver.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -69,14 +74,50 @@ class TDetectabilityChartTest : public QObject {
     QCOMPARE(ValuesOf(*Delta), Depth);
     // The histogram holds every noise-only trial of the prediction.
     double Trials = 0;
-    for (QCPAbstractPlottable* Plottable : Plot.axisRects()[2]->plottables())
-      if (auto* Bars = qobject_cast<QCPBars*>(Plottable))
+    for (int I = 0; I < Plot.plottableCount(); ++I)
+      if (auto* Bars = qobject_cast<QCPBars*>(Plot.plottable(I)))
         for (auto It = Bars->data()->constBegin(); It != Bars->data()->constEnd(); ++It)
           Trials += It->value;
     QCOMPARE(Trials, 4000.0);
     const QCPGraph* Example = GraphNamed(Plot, QStringLiteral("Simulated observation"));
     QVERIFY(Example);
     QCOMPARE(Example->dataCount(), 600);
+    // The example's event is named for the duration it has.
+    QVERIFY(Outcome.MinDetectableSeconds);
+    QVERIFY(GraphNamed(Plot, QStringLiteral("Event of %1 s (minimum detectable)")
+                                 .arg(*Outcome.MinDetectableSeconds, 0, 'f', 3)));
+    nocturo::TDetOutcome Undetectable = Outcome;
+    Undetectable.MinDetectableSeconds.reset();
+    Undetectable.Example.Seconds = Undetectable.PredictedSeconds;
+    nocturo::charts::DrawDetectability(Plot, Undetectable, QStringLiteral("Detectability"));
+    QVERIFY(GraphNamed(Plot, QStringLiteral("Event of 0.200 s (predicted)")));
+  }
+
+  // From the main window's report to the exported chart: titled with the file, the duration and
+  // the magnitude drop, as the runner titles it.
+  void windowExportsTheChartUnderItsTitle() {
+    const nocturo::test::TTempFolder Folder;
+    const nocturo::test::TWorkingDirectory Here(Folder.Path());
+    const QString File =
+        QString::fromStdString(Folder.Write("night.csv", nocturo::test::SteadyStarExport(600)));
+    nocturo::test::TWindowDriver Driver;
+    Driver.Confirm(0, File);
+    Driver.TypeValue("0.8");
+    QVERIFY(Driver.Click("btnNext"));
+    QVERIFY(Driver.Click("btnDetectability"));
+    auto* Dialog = Driver.Window().findChild<nocturo::TDetectabilityDialog*>();
+    QVERIFY(Dialog);
+    Dialog->findChild<QLineEdit*>("ediDuration")->setText("0.4");
+    Dialog->findChild<QLineEdit*>("ediTrials")->setText("2000");
+    Dialog->accept();
+    QTRY_VERIFY_WITH_TIMEOUT(Driver.Window().findChild<nocturo::TDetectabilityWindow*>(), 60000);
+    auto* Report = Driver.Window().findChild<nocturo::TDetectabilityWindow*>();
+    const std::string Svg = (Folder.Path() / "chart.svg").string();
+    QCOMPARE(Report->ExportTo(QString::fromStdString(Svg)), QString());
+    const std::string Picture = nocturo::test::ReadWholeFile(Svg);
+    QVERIFY(Picture.find("Detectability – night.csv – event of 0.4 s, drop of 0.8 mag") !=
+            std::string::npos);
+    QVERIFY(Driver.Boxes().empty());
   }
 
   void exportsEveryFormat() {

@@ -144,7 +144,8 @@ class TDetectabilityWindowTest : public QObject {
 
   // The boxes start with the defaults, and the duration alone gives the runner's request.
   void dialogStartsWithTheDefaults() {
-    nocturo::TNocturoState State;
+    TRecording Recording(600);
+    nocturo::TNocturoState& State = Recording.State;
     State.MagDrop = 1.25;
     TDetectabilityDialog Dialog(State);
     const auto Text = [&Dialog](const char* Name) {
@@ -167,6 +168,89 @@ class TDetectabilityWindowTest : public QObject {
     QCOMPARE(Request.FalseAlarm, nocturo::kDetDefaultFalseAlarm);
     QCOMPARE(Request.Trials, nocturo::kDetDefaultTrials);
     QCOMPARE(Request.Seed, nocturo::kDetDefaultSeed);
+  }
+
+  // What the run refuses on the report's light curve is refused before the dialog closes: it
+  // stays open with what was typed, its box of the refused setting in focus, and nothing runs.
+  void dialogStaysOpenOnTheRunsRefusals_data() {
+    QTest::addColumn<QString>("Field");
+    QTest::addColumn<QString>("Text");
+    QTest::addColumn<QString>("Told");
+    QTest::newRow("negative drop")
+        << "ediMagDrop"
+        << "-0.5"
+        << "The magnitude drop -0.5 is not a number of magnitudes of 0 or more.";
+    QTest::newRow("baseline of 4 frames")
+        << "ediBaseline"
+        << "10-13"
+        << "The baseline has 4 frame(s): at least 20 are needed to model its noise.";
+    QTest::newRow("baseline outside the recording")
+        << "ediBaseline"
+        << "9000-9100"
+        << "The baseline 9000-9100 holds none of the light curve's frames (1 to 600).";
+    QTest::newRow("duration longer than the recording")
+        << "ediDuration"
+        << "30"
+        << "The event duration 30 s is 750 frames: it must be at most 599 frames, one fewer than "
+           "the 600 frames of the light curve.";
+    QTest::newRow("too few trials for the false-alarm rate")
+        << "ediTrials"
+        << "100"
+        << "100 trials are too few for a false-alarm rate of 0.003: at least 334 are needed.";
+  }
+  void dialogStaysOpenOnTheRunsRefusals() {
+    QFETCH(QString, Field);
+    QFETCH(QString, Text);
+    QFETCH(QString, Told);
+    TRecording Recording(600);
+    QWidget Window;
+    Window.show();
+    TDetectabilitySession Session;
+    Session.Start(&Window, Recording.State);
+    TDetectabilityDialog* Dialog = Session.SettingsDialog();
+    QVERIFY(Dialog && Dialog->isVisible());
+    Dialog->findChild<QLineEdit*>("ediDuration")->setText("0.4");
+    Dialog->findChild<QLineEdit*>(Field)->setText(Text);
+    const QStringList Typed = Dialog->Texts();
+    DialogButton(*Dialog, "Run")->click();
+    QCOMPARE(TDialogs::ShownBoxes().size(), std::size_t{1});
+    QCOMPARE(TDialogs::ShownBoxes()[0].Text, Told);
+    QCOMPARE(TDialogs::ShownBoxes()[0].Icon, QMessageBox::Warning);
+    QVERIFY(!Session.Running());
+    QCOMPARE(Session.SettingsDialog(), Dialog);
+    QVERIFY(Dialog->isVisible());
+    QCOMPARE(Dialog->Texts(), Typed);
+    QCOMPARE(Dialog->focusWidget(), Dialog->findChild<QLineEdit*>(Field));
+    QVERIFY(!std::filesystem::exists(Recording.ResultsFile));
+  }
+
+  // The dialog opens again with the texts it was left with, cancelled or run, while the program
+  // runs; another report's magnitude drop replaces the one typed for the earlier report.
+  void dialogOpensAgainWithItsTexts() {
+    TRecording Recording(600);
+    QWidget Window;
+    Window.show();
+    TDetectabilitySession Session;
+    Session.Start(&Window, Recording.State);
+    const QStringList Typed = {"0.4", "0.9", "1-300", "0.01", "2000", "7"};
+    Session.SettingsDialog()->SetTexts(Typed);
+    Session.SettingsDialog()->reject();
+    QTRY_VERIFY(!Session.SettingsDialog());
+    Session.Start(&Window, Recording.State);
+    QCOMPARE(Session.SettingsDialog()->Texts(), Typed);
+    DialogButton(*Session.SettingsDialog(), "Run")->click();
+    QVERIFY(Session.Running());
+    QTRY_VERIFY_WITH_TIMEOUT(!Session.Running(), 60000);
+    if (Session.ResultWindow()) Session.ResultWindow()->close();
+    Session.Start(&Window, Recording.State);
+    QCOMPARE(Session.SettingsDialog()->Texts(), Typed);
+    Session.SettingsDialog()->reject();
+    QTRY_VERIFY(!Session.SettingsDialog());
+    Recording.State.MagDrop = 1.5;
+    Session.Start(&Window, Recording.State);
+    QStringList Later = Typed;
+    Later[1] = "1.5";
+    QCOMPARE(Session.SettingsDialog()->Texts(), Later);
   }
 
   // While the run goes on the window is moved, resized and clicked; the progress moves; a second
@@ -238,7 +322,7 @@ class TDetectabilityWindowTest : public QObject {
     TDetectabilitySession Session;
     if (Chart)
       Session.SetChartHooks(
-          {[](const nocturo::TDetOutcome&, QWidget* Parent) { return new QWidget(Parent); }, {}});
+          {[](const nocturo::TDetFigure&, QWidget* Parent) { return new QWidget(Parent); }, {}});
     Session.Start(&Window, Recording.State);
     TDetectabilityDialog* Dialog = Session.SettingsDialog();
     QVERIFY(Dialog && Dialog->isVisible());
@@ -298,7 +382,7 @@ class TDetectabilityWindowTest : public QObject {
     QCOMPARE(TDialogs::ShownBoxes().size(), std::size_t{1});
 
     TDetectabilityWindow WithChart(
-        Shown, {{}, [&HookPath](const nocturo::TDetOutcome&, const std::string& Path) {
+        Shown, {{}, [&HookPath](const nocturo::TDetFigure&, const std::string& Path) {
                   HookPath = Path;
                   return std::string(Path.ends_with(".pdf") ? "no room" : "");
                 }});

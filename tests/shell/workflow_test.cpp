@@ -295,6 +295,66 @@ class TWorkflowTest : public QObject {
     QVERIFY(Driver.Window().focusWidget() != Driver.Control("ediValue"));
   }
 
+  // The list may show another check than the one Next would run: Next then runs nothing and says
+  // so, until Help switches to the check shown or the list shows the confirmed one again.
+  void nextRefusesWhileTheListShowsAnotherCheck_data() {
+    QTest::addColumn<int>("Confirmed");
+    QTest::addColumn<int>("Selected");
+    QTest::addColumn<QString>("Value");
+    QTest::addColumn<QString>("Told");
+    QTest::newRow("timestamps shown, occulted signal runs")
+        << 0 << 1 << "40"
+        << "Check Timestamps is selected, but Next runs Check Occulted Signal: click Help to "
+           "switch to it, or select Check Occulted Signal again.";
+    QTest::newRow("occulted signal shown, LEDs run")
+        << 2 << 0 << ""
+        << "Check Occulted Signal is selected, but Next runs Acquisition Delay: click Help to "
+           "switch to it, or select Acquisition Delay again.";
+    QTest::newRow("acquisition delay shown, timestamps run")
+        << 1 << 2 << "40"
+        << "Acquisition Delay is selected, but Next runs Check Timestamps: click Help to switch "
+           "to it, or select Check Timestamps again.";
+  }
+  void nextRefusesWhileTheListShowsAnotherCheck() {
+    QFETCH(int, Confirmed);
+    QFETCH(int, Selected);
+    QFETCH(QString, Value);
+    QFETCH(QString, Told);
+    const QString Leds = Q(Folder->Write("leds.csv", nocturo::test::LedRecording(2500, {12})));
+    TWindowDriver Driver;
+    Driver.Confirm(Confirmed, Leds);
+    const QStringList Asking = Driver.ShownControls();
+    Driver.TypeValue(Value);
+    Driver.SelectModule(Selected);
+    QVERIFY(Driver.Click("btnNext"));
+    ExpectOneBox(Driver, Told, "Another check is selected", QMessageBox::Warning);
+    // Nothing ran and nothing was cleared.
+    QCOMPARE(Driver.ShownControls(), Asking);
+    QCOMPARE(Driver.Control<QLineEdit>("ediValue")->text(), Value);
+    QCOMPARE(Driver.Window().SharedState().ModuleIndex, Confirmed);
+    QVERIFY(Driver.Window().SharedState().ResultsFileName.empty());
+    QCOMPARE(QDir(Q(Folder->Path().string())).entryList({"*_*.csv"}), QStringList());
+    // Back on the confirmed check, Next runs it.
+    Driver.SelectModule(Confirmed);
+    QVERIFY(Driver.Click("btnNext"));
+    QCOMPARE(Driver.Boxes().size(), std::size_t{1});
+    QVERIFY(Driver.Control("mmoResults")->isVisible());
+  }
+
+  // Help switches the check that Next runs to the one the list shows.
+  void nextRunsTheCheckHelpSwitchedTo() {
+    TWindowDriver Driver;
+    Driver.Confirm(0, OneObject);
+    Driver.SelectModule(1);
+    QVERIFY(Driver.Click("btnHelp"));
+    Driver.TypeValue("40");
+    QVERIFY(Driver.Click("btnNext"));
+    QVERIFY(Driver.Boxes().empty());
+    QVERIFY(Driver.Control<QPlainTextEdit>("mmoResults")
+                ->toPlainText()
+                .startsWith("RESULTS\nStatistics of differences between timestamps."));
+  }
+
   void threeLedsOnAOneObjectFileEnds() {
     TWindowDriver Driver;
     Driver.Confirm(2, OneObject);
