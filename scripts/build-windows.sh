@@ -49,8 +49,10 @@ if [ "$run_tests" -eq 1 ]; then
   export WINEPREFIX="$PWD/$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   unset DISPLAY
   # A prefix of the build's own, made once; the server stays up for the whole test run.
-  [ -f "$WINEPREFIX/system.reg" ] || wineboot --init >/dev/null 2>&1
-  wineserver --persistent=60
+  # wineboot may report a failure of a part the runner never uses; the prefix is what counts.
+  [ -f "$WINEPREFIX/system.reg" ] || wineboot --init >/dev/null 2>&1 || true
+  [ -f "$WINEPREFIX/system.reg" ] || { echo "wine could not make its prefix $WINEPREFIX" >&2; exit 1; }
+  wineserver --persistent=60 2>/dev/null || true  # one is running already: wineboot started it
   status=0
   ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || status=$?
   wineserver --kill || true
