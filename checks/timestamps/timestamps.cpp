@@ -417,6 +417,18 @@ void WalkCtsSeries(const TNocturoState& State, TCtsRun& Run) {
 }
 
 std::string ExposureWarning(double ExposureMs, const TArrayOfDouble& DeltaTimes) {
+  // Usually the middle intervals lie near the exposure, which counting tells without a copy:
+  // both middle ranks (one for an odd count) within the band leave the median in it.
+  const double Low = ExposureMs - std::fabs(ExposureMs) / 2;
+  const double High = ExposureMs + std::fabs(ExposureMs) / 2;
+  std::size_t Below = 0, Above = 0, Numbers = 0;
+  for (const double Delta : DeltaTimes) {
+    Below += Delta < Low;
+    Above += Delta > High;
+    Numbers += !std::isnan(Delta);
+  }
+  if (Numbers == 0 || (Below <= (Numbers - 1) / 2 && Above <= (Numbers - 1) / 2)) return {};
+
   TArrayOfDouble Intervals;
   Intervals.reserve(DeltaTimes.size());
   for (const double Delta : DeltaTimes)
