@@ -33,6 +33,28 @@ bool TextFollows(TReadableFile& File, const char* From, const char* To) {
   }
 }
 
+// The run of empty lines from Begin: none when it ends the whole text, otherwise a view each.
+// Where the lines go on, or nothing when they stop: at the end, or past MaxEmptyLines (the count
+// tells the caller).
+const char* TakeEmptyRun(std::vector<std::string_view>& Lines, std::size_t& EmptyLines,
+                         const char* Begin, const char* End, bool WholeText,
+                         std::size_t MaxEmptyLines) {
+  const char* RunEnd = Begin;
+  std::size_t Run = 0;
+  while (RunEnd < End && (*RunEnd == '\n' || *RunEnd == '\r')) {
+    RunEnd += *RunEnd == '\r' && RunEnd + 1 < End && RunEnd[1] == '\n' ? 2 : 1;
+    ++Run;
+  }
+  if (RunEnd == End && WholeText) return nullptr;
+  EmptyLines += Run;
+  if (EmptyLines > MaxEmptyLines) return nullptr;
+  while (Begin < RunEnd) {
+    Lines.emplace_back(Begin, 0);
+    Begin += *Begin == '\r' && Begin + 1 < End && Begin[1] == '\n' ? 2 : 1;
+  }
+  return Begin;
+}
+
 }  // namespace
 
 TTextLines TTextLines::ReadFile(const std::string& Path) {
@@ -116,34 +138,27 @@ void TTextLines::CutLines(bool WholeText, std::size_t MaxEmptyLines) {
   Lines.reserve(Size / 48 + 1);
   EmptyLines = 0;
   while (Begin < End) {
-    if (*Begin == '\n' || *Begin == '\r') {
-      // A run of empty lines costs no view while it may still end the text.
-      const char* RunEnd = Begin;
-      std::size_t Run = 0;
-      while (RunEnd < End && (*RunEnd == '\n' || *RunEnd == '\r')) {
-        RunEnd += *RunEnd == '\r' && RunEnd + 1 < End && RunEnd[1] == '\n' ? 2 : 1;
-        ++Run;
-      }
-      if (RunEnd == End && WholeText) break;
-      EmptyLines += Run;
-      if (EmptyLines > MaxEmptyLines) return;  // refused by the caller, which the count tells
-      while (Begin < RunEnd) {
-        Lines.emplace_back(Begin, 0);
-        Begin += *Begin == '\r' && Begin + 1 < End && Begin[1] == '\n' ? 2 : 1;
-      }
-      continue;
-    }
     const auto Remaining = static_cast<std::size_t>(End - Begin);
     const char* Lf = static_cast<const char*>(std::memchr(Begin, '\n', Remaining));
     const char* Stop = Lf ? Lf : End;
     const char* Cr =
         static_cast<const char*>(std::memchr(Begin, '\r', static_cast<std::size_t>(Stop - Begin)));
     if (Cr) {
+      if (Cr == Begin) {  // empty lines are rare: their test stays off the common path
+        Begin = TakeEmptyRun(Lines, EmptyLines, Begin, End, WholeText, MaxEmptyLines);
+        if (!Begin) return;
+        continue;
+      }
       // A CR ends the line; it takes a following LF with it.
       Lines.emplace_back(Begin, static_cast<std::size_t>(Cr - Begin));
       Begin = Cr + 1;
       if (Begin < End && *Begin == '\n') ++Begin;
     } else {
+      if (Stop == Begin) {
+        Begin = TakeEmptyRun(Lines, EmptyLines, Begin, End, WholeText, MaxEmptyLines);
+        if (!Begin) return;
+        continue;
+      }
       Lines.emplace_back(Begin, static_cast<std::size_t>(Stop - Begin));
       Begin = Lf ? Lf + 1 : End;
     }

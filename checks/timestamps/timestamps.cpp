@@ -328,10 +328,12 @@ std::size_t RowTextsCapacity(const TCtsRun& Run) {
           {std::string(Fields.Frame), std::string(Fields.Time), DeltaTime});
   }
   if (Label == TCtsLabel::Jitter) ++Run.CtsJitterCount;
-  if (IsBadStamp(DeltaTime)) ++Run.CtsBadStamps;
-  // Without frame numbers on both sides, the interval's length tells the frames lost.
-  if (Run.CountFramesLost && !GapCounted && Label == TCtsLabel::Dropped)
-    Run.CtsFramesLost.AddInterval(ExposureMs, DeltaTime);
+  if (Run.CountFramesLost) {  // for the summary and the chart alone
+    if (IsBadStamp(DeltaTime)) ++Run.CtsBadStamps;
+    // Without frame numbers on both sides, the interval's length tells the frames lost.
+    if (!GapCounted && Label == TCtsLabel::Dropped)
+      Run.CtsFramesLost.AddInterval(ExposureMs, DeltaTime);
+  }
   ++Run.CtsStatsFrames;
   if (Run.Figure) {
     Run.Figure->Frames.push_back(FigureFrame);
@@ -475,7 +477,12 @@ TCheckOutcome CheckTimestamps(TNocturoState& State, IPlatform& Platform, TCtsMod
   if (KeepFigure) Module.Figure.FramesLost = static_cast<double>(Run.CtsFramesLost.Lost());
   TCtsSummary Summary;
   const TCtsStatistics Stats = ComputeStatistics(Run, Summary);
-  Module.ExposureWarning = ExposureWarning(static_cast<double>(State.ExposureMs), Run.CtsDeltaTimes);
+  // Most intervals unlabelled, within 5 ms of an exposure of 10 ms or more, leave the median
+  // near it: the labels tell what a pass over the intervals would.
+  const std::size_t Unlabelled = Run.CtsStatsFrames - Run.CtsJitterCount - Run.CtsDroppedCount;
+  if (!(State.ExposureMs >= 10 && 2 * Unlabelled > Run.CtsStatsFrames))
+    Module.ExposureWarning =
+        ExposureWarning(static_cast<double>(State.ExposureMs), Run.CtsDeltaTimes);
   if (KeepSummary) {
     Summary.Computed = true;
     Summary.ExposureMs = State.ExposureMs;
