@@ -78,7 +78,8 @@ void ScanPyMovieHeader(TNocturoState& State, const TTextLines& Lines) {
       std::min<std::size_t>(Apertures.size(), std::numeric_limits<std::uint16_t>::max()));
 }
 
-// The start of a PyMovie file read so far ends before its column line.
+}  // namespace
+
 bool PyMovieHeaderGoesOn(const TTextLines& Lines) {
   if (!Lines.MoreLinesFollow() || Lines.empty() || Lines[0].starts_with("Tangra") ||
       Lines[0].find("PyMovie") == std::string_view::npos)
@@ -87,8 +88,6 @@ bool PyMovieHeaderGoesOn(const TTextLines& Lines) {
     return Line.starts_with(kPyMovieColumnLineStart);
   });
 }
-
-}  // namespace
 
 bool CheckTangraHeader(TNocturoState& State) {
   TTextLines Lines = TTextLines::ReadPrefix(State.CsvFileName, kHeaderScanBytes);

@@ -22,7 +22,13 @@ inline constexpr std::size_t kHeaderScanBytes = 64 * 1024;
 // that cannot be read throws TNocturoError. Its result and the lines it records are those of the
 // whole file whenever the column header (and the "Object" line, where the file has one) lies
 // within these bytes; a file whose column header lies beyond them is refused.
+// A PyMovie header longer than kHeaderScanBytes is read on up to its column line, within
+// kPyMovieHeaderBytes (PyMovieHeaderGoesOn tells when the start read so far ends before it).
 bool CheckTangraHeader(TNocturoState& State);
 bool CheckTangraHeader(TNocturoState& State, const TTextLines& Lines);
+
+// The start of a PyMovie file read so far (Lines, with more following) ends before its column
+// line.
+bool PyMovieHeaderGoesOn(const TTextLines& Lines);
 
 }  // namespace nocturo

@@ -112,8 +112,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   } catch (const nocturo::TNocturoError& Error) {
     FromFile.Refusal = Error.what();
   }
-  ExpectSameAsWhole(nocturo::TTextLines::ReadPrefix(Path, nocturo::kHeaderScanBytes), FromFile,
-                    Lines, FromText);
+  // ... or on, up to a PyMovie column line past them.
+  nocturo::TTextLines ScanStart = nocturo::TTextLines::ReadPrefix(Path, nocturo::kHeaderScanBytes);
+  if (nocturo::PyMovieHeaderGoesOn(ScanStart))
+    ScanStart = nocturo::TTextLines::ReadPrefix(Path, nocturo::kPyMovieHeaderBytes);
+  if (nocturo::PyMovieHeaderGoesOn(ScanStart))  // no column line within the bound: refused
+    Expect(FromFile.Refusal == nocturo::kPyMovieHeaderTooLong, "a header past the bound taken");
+  else
+    ExpectSameAsWhole(ScanStart, FromFile, Lines, FromText);
   if (Size <= nocturo::kHeaderScanBytes)
     Expect(FromFile.Recognised == FromText.Recognised && FromFile.Refusal == FromText.Refusal &&
                FromFile.State.ObjectLine == FromText.State.ObjectLine,
