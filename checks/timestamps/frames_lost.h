@@ -7,9 +7,10 @@
 namespace nocturo {
 
 // A timestamp that does not step forward from the one before it: a stamp misread from the video
-// or repeated, not a frame lost, whatever label its interval gets.
+// or repeated, not a frame lost, whatever label its interval gets. A step back of more than half
+// a day is the clock turning over at midnight.
 inline bool IsBadStamp(double DeltaMs) {
-  return DeltaMs <= 0;
+  return DeltaMs <= 0 && DeltaMs > -43200000.0;
 }
 
 // The frames lost in an interval of DeltaMs labelled "Dropped", judged from its length alone: the

@@ -313,15 +313,18 @@ struct TStampedRecording {
   std::map<int, int> Off;
   std::string (*Name)(int Frame) = [](int Frame) { return std::to_string(Frame); };
   std::string Unreadable;  // the frame text whose time cannot be read
+  long long StartMs = 20 * 3600000LL;  // the clock at frame 0, wrapping at midnight
 
   std::vector<std::string> Rows() const {
     std::vector<std::string> Rows;
     for (int Frame = 1; Frame <= Frames; ++Frame) {
       if (std::find(Missing.begin(), Missing.end(), Frame) != Missing.end()) continue;
       const auto Shift = Off.find(Frame);
-      const int Ms = Frame * ExposureMs + (Shift == Off.end() ? 0 : Shift->second);
+      const long long Ms =
+          (StartMs + Frame * ExposureMs + (Shift == Off.end() ? 0 : Shift->second)) % 86400000;
       char Time[32];
-      std::snprintf(Time, sizeof Time, "[20:00:%02d.%03d]", Ms / 1000, Ms % 1000);
+      std::snprintf(Time, sizeof Time, "[%02lld:%02lld:%02lld.%03lld]", Ms / 3600000,
+                    Ms / 60000 % 60, Ms / 1000 % 60, Ms % 1000);
       const std::string Text = Name(Frame);
       Rows.push_back(Text + "," + (Text == Unreadable ? std::string("[bad]") : Time));
     }
@@ -355,6 +358,8 @@ TEST_F(CtsFigure, FramesLostComeFromTheFrameNumbersAndBadStampsApart) {
         .Name = [](int Frame) { return std::to_string(Frame / 2) + (Frame % 2 ? ".5" : ".0"); }},
        1,
        0},
+      // The clock turning over at midnight steps back a whole day: no bad stamp.
+      {"midnight", {.StartMs = 86400000LL - 400}, 0, 0},
       // Without frame numbers the dropped intervals tell: 120 ms at 40 ms lost two.
       {"no frame numbers",
        {.Missing = {5, 6}, .Name = [](int) { return std::string("frame"); }},
