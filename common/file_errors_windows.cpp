@@ -8,21 +8,10 @@
 
 namespace nocturo {
 
-std::string FileErrorText(int Error) {
-  switch (Error) {
-    case EACCES:
-    case EPERM:
-      return "Access denied";
-    case ENOSPC:
-      return "Disk Full";
-    case ENOENT:
-      return "File not found";
-    default: {
-      char Buffer[256];
-      if (::strerror_s(Buffer, sizeof Buffer, Error) == 0) return Buffer;
-      return "Error " + std::to_string(Error);
-    }
-  }
+std::string SystemErrorText(int Error) {
+  char Buffer[256];
+  if (::strerror_s(Buffer, sizeof Buffer, Error) == 0) return Buffer;
+  return "Error " + std::to_string(Error);
 }
 
 std::string WindowsErrorText(DWORD Error) {
