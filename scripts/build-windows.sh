@@ -50,7 +50,12 @@ if [ "$run_tests" -eq 1 ]; then
   unset DISPLAY
   # A prefix of the build's own, made once; the server stays up for the whole test run.
   # wineboot may report a failure of a part the runner never uses; the prefix is what counts.
-  [ -f "$WINEPREFIX/system.reg" ] || wineboot --init >/dev/null 2>&1 || true
+  # The registry files appear once the server has written them out: wait for it to end.
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    wineboot --init >/dev/null 2>&1 || true
+    wineserver --wait 2>/dev/null || true
+    for _ in $(seq 1 30); do [ -f "$WINEPREFIX/system.reg" ] && break; sleep 1; done
+  fi
   [ -f "$WINEPREFIX/system.reg" ] || { echo "wine could not make its prefix $WINEPREFIX" >&2; exit 1; }
   wineserver --persistent=60 2>/dev/null || true  # one is running already: wineboot started it
   status=0
