@@ -81,12 +81,9 @@ void ScanPyMovieHeader(TNocturoState& State, const TTextLines& Lines) {
 }  // namespace
 
 bool PyMovieHeaderGoesOn(const TTextLines& Lines) {
-  if (!Lines.MoreLinesFollow() || Lines.empty() || Lines[0].starts_with("Tangra") ||
-      Lines[0].find("PyMovie") == std::string_view::npos)
-    return false;
-  return std::none_of(Lines.All().begin() + 1, Lines.All().end(), [](std::string_view Line) {
-    return Line.starts_with(kPyMovieColumnLineStart);
-  });
+  // A first line naming PyMovie with no column line after it yet.
+  return Lines.MoreLinesFollow() && !Lines.empty() && !Lines[0].starts_with("Tangra") &&
+         Lines[0].find("PyMovie") != std::string_view::npos && !LooksLikePyMovie(Lines);
 }
 
 bool CheckTangraHeader(TNocturoState& State) {
