@@ -164,19 +164,27 @@ TDetOutcome RunDetectability(std::span<const double> LightCurve, double FrameSec
   TDetOutcome Outcome;
   Outcome.Frames = N;
   Outcome.FrameTimeMs = FrameSeconds * 1000;
-  Outcome.BaselineFirst = Options.BaselineFirst.value_or(0);
-  Outcome.BaselineLast = Options.BaselineLast.value_or(N - 1);
-  if (Outcome.BaselineFirst > Outcome.BaselineLast || Outcome.BaselineLast >= N)
-    throw TNocturoError("The baseline " + std::to_string(Outcome.BaselineFirst) + "-" +
-                        std::to_string(Outcome.BaselineLast) + " is not a range of the indices 0-" +
-                        std::to_string(N - 1) + " of the light curve.");
+  Outcome.Baseline = Options.Baseline;
+  if (Outcome.Baseline.empty()) Outcome.Baseline.push_back({0, N - 1});
+  for (std::size_t R = 0; R < Outcome.Baseline.size(); ++R) {
+    const TDetRange& Range = Outcome.Baseline[R];
+    if (Range.First > Range.Last || Range.Last >= N ||
+        (R > 0 && Range.First <= Outcome.Baseline[R - 1].Last + 1))
+      throw TNocturoError("The baseline " + std::to_string(Range.First) + "-" +
+                          std::to_string(Range.Last) + " is not a range of the indices 0-" +
+                          std::to_string(N - 1) +
+                          " of the light curve after the ranges before it and apart from them.");
+  }
 
   TDetPlan Plan;
   Plan.Frames = N;
   const std::size_t Predicted = PlanDurations(Options, FrameSeconds, N, Plan.Lengths);
-  const TNoiseModel Noise = FitNoiseModel(
-      LightCurve.subspan(Outcome.BaselineFirst, Outcome.BaselineLast - Outcome.BaselineFirst + 1),
-      Outcome.BaselineFirst, Options.ArOrder);
+  std::vector<double> BaselineValues;
+  for (const TDetRange& Range : Outcome.Baseline)
+    BaselineValues.insert(BaselineValues.end(), LightCurve.begin() + Range.First,
+                          LightCurve.begin() + Range.Last + 1);
+  const TNoiseModel Noise =
+      FitNoiseModel(BaselineValues, Outcome.Baseline.front().First, Options.ArOrder);
   if (Options.MagDrop > 0 && !(Noise.Mean > 0))
     throw TNocturoError("The baseline mean is " + GeneralNumber(Noise.Mean) +
                         " ADU: the star is not above its background, so no drop can be measured.");

@@ -36,6 +36,13 @@ inline constexpr std::uint64_t kDetDefaultSeed = 0x4E4F4354'55524F31ull;
 // Number of bins of the noise-only statistics' histogram kept for a chart.
 inline constexpr std::size_t kDetHistogramBins = 60;
 
+// Indices First … Last of the light curve, both included.
+struct TDetRange {
+  std::size_t First = 0;
+  std::size_t Last = 0;
+  friend bool operator==(const TDetRange&, const TDetRange&) = default;
+};
+
 // What the run is asked.
 struct TDetOptions {
   double MagDrop = 0;           // ΔM of the event, magnitudes (0: no event, P is the false alarm)
@@ -43,9 +50,10 @@ struct TDetOptions {
   // The durations looked at, in seconds; empty: the grid around the prediction (see
   // DurationGridSeconds). The prediction is added when the list lacks it.
   std::vector<double> DurationSeconds;
-  // The baseline: indices FIRST … LAST into the light curve (the whole of it when unset).
-  std::optional<std::size_t> BaselineFirst;
-  std::optional<std::size_t> BaselineLast;
+  // The baseline: ranges of indices into the light curve, increasing and apart (the whole of it
+  // when empty). The trend is fitted across them; σ and the noise model are measured on them,
+  // the autocorrelation only over pairs of frames that both lie in the baseline.
+  std::vector<TDetRange> Baseline;
   std::optional<std::size_t> ArOrder;  // forces the AR order instead of the AICc choice
   double FalseAlarm = kDetDefaultFalseAlarm;
   std::size_t Trials = kDetDefaultTrials;
@@ -75,6 +83,29 @@ struct TDetDurationResult {
   double Probability = 0;         // P: hits over trials
   double ProbabilityLow = 0;      // its 95 % Wilson score interval
   double ProbabilityHigh = 0;
+  bool Predicted = false;  // the predicted duration's row
+  // The light curve itself, detrended with the baseline's line: its largest statistic at this
+  // duration's window, where that window starts (an index of the light curve), and its p-value
+  // against the noise-only trials, (k + 1)/(T + 1) with k trials at or above it.
+  double ObservedStatistic = 0;  // ADU
+  std::size_t ObservedStart = 0;
+  double ObservedPValue = 1;
+};
+
+// The light curve's most significant dip among the durations looked at: the smallest p-value,
+// among equal ones the largest statistic over its τ.
+struct TDetObservedDip {
+  std::size_t DurationIndex = 0;  // its row in TDetOutcome::Durations
+  std::size_t FirstIndex = 0;     // its window's first and last light-curve indices
+  std::size_t LastIndex = 0;
+  double Seconds = 0;       // the row's duration
+  double Depth = 0;         // ADU: the row's observed statistic
+  double MagDrop = 0;       // -2.5 log10(1 - Depth / B); infinite when Depth ≥ B
+  double PValue = 1;        // at its duration
+  double PAdjusted = 1;     // for every duration looked at
+  bool InBaseline = false;  // its window overlaps the baseline
+  // The baseline without the dip's window, when InBaseline (empty when nothing would be left).
+  std::vector<TDetRange> BaselineWithout;
 };
 
 // Equal-width histogram of the noise-only statistic (ADU) for the predicted duration, over the
@@ -104,11 +135,11 @@ std::string_view VerdictText(TDetVerdict Verdict);
 struct TDetOutcome {
   std::size_t Frames = 0;  // N
   double FrameTimeMs = 0;
-  std::size_t BaselineFirst = 0;
-  std::size_t BaselineLast = 0;
+  std::vector<TDetRange> Baseline;      // the ranges measured, increasing
   double BaselineMean = 0;              // B
   double Sigma = 0;                     // σ of the detrended baseline
   double TrendSlope = 0;                // ADU per frame
+  double TrendIntercept = 0;            // the trend line at light-curve index 0, ADU
   std::vector<double> Autocorrelation;  // lags 0 … L of the residuals
   std::size_t ArOrder = 0;
   std::vector<double> ArCoefficients;
@@ -128,6 +159,17 @@ struct TDetOutcome {
   double PredictedProbability = 0;
   double PredictedProbabilityLow = 0;
   double PredictedProbabilityHigh = 0;
+  // The 2.5 … 97.5 % range of P at the prediction over refits of parametric bootstrap copies of
+  // the baseline: what the uncertainty of the noise estimate allows, beside the Monte Carlo
+  // interval above.
+  double PredictedProbabilityNoiseLow = 0;
+  double PredictedProbabilityNoiseHigh = 0;
+  std::size_t BootstrapRefits = 0;  // bootstrap copies refitted
+  std::size_t BootstrapTrials = 0;  // trials per refit
+  TDetObservedDip Observed;
+  // The baseline holds fewer than ten windows of the longest duration looked at: τ may be low
+  // for events that long.
+  bool ShortBaseline = false;
   TDetVerdict Verdict = TDetVerdict::NotDetectable;
   TDetHistogram NoiseHistogram;
   TDetExample Example;

@@ -16,45 +16,54 @@ namespace {
 
 constexpr std::string_view kResultsCaption = "Detectability";
 
-// The light curve's indices whose frame numbers lie within the requested baseline.
+// The light curve's indices whose frame numbers lie within the requested ranges, as increasing
+// ranges apart from one another (ranges typed overlapping or touching become one).
 void PickBaseline(const TDetRequest& Request, const std::vector<double>& Frames,
                   TDetOptions& Options) {
-  if (!Request.BaselineFirstFrame) return;
-  const double First = *Request.BaselineFirstFrame, Last = *Request.BaselineLastFrame;
-  std::optional<std::size_t> FirstIndex, LastIndex;
-  for (std::size_t I = 0; I < Frames.size(); ++I) {
-    if (Frames[I] < First || Frames[I] > Last) continue;
-    if (!FirstIndex) FirstIndex = I;
-    LastIndex = I;
+  std::vector<bool> Inside(Frames.size(), false);
+  for (const TDetFrameRange& Range : Request.Baseline) {
+    bool Any = false;
+    for (std::size_t I = 0; I < Frames.size(); ++I)
+      if (Frames[I] >= Range.First && Frames[I] <= Range.Last) Inside[I] = Any = true;
+    if (!Any)
+      throw TNocturoError("The baseline " + GeneralNumber(Range.First) + "-" +
+                          GeneralNumber(Range.Last) + " holds none of the light curve's frames" +
+                          (Frames.empty() ? std::string(".")
+                                          : " (" + GeneralNumber(Frames.front()) + " to " +
+                                                GeneralNumber(Frames.back()) + ")."));
   }
-  if (!FirstIndex)
-    throw TNocturoError("The baseline " + GeneralNumber(First) + "-" + GeneralNumber(Last) +
-                        " holds none of the light curve's frames" +
-                        (Frames.empty() ? std::string(".")
-                                        : " (" + GeneralNumber(Frames.front()) + " to " +
-                                              GeneralNumber(Frames.back()) + ")."));
-  Options.BaselineFirst = FirstIndex;
-  Options.BaselineLast = LastIndex;
+  for (std::size_t I = 0; I < Inside.size(); ++I) {
+    if (!Inside[I]) continue;
+    if (I > 0 && Inside[I - 1])
+      Options.Baseline.back().Last = I;
+    else
+      Options.Baseline.push_back({I, I});
+  }
 }
 
 // A value the noise model cannot take ("nan" and "inf" are numbers to the parsers), named by the
 // file's frame number rather than by its place in the light curve.
 void RefuseNonFiniteBaseline(const TArrayOfDouble& LightCurve, const std::vector<double>& Frames,
                              const TDetOptions& Options) {
-  const std::size_t End =
-      std::min({Options.BaselineLast ? *Options.BaselineLast + 1 : LightCurve.size(),
-                LightCurve.size(), Frames.size()});
-  for (std::size_t I = Options.BaselineFirst.value_or(0); I < End; ++I)
-    if (!std::isfinite(LightCurve[I]))
-      throw TNocturoError("The baseline holds the value " + GeneralNumber(LightCurve[I]) +
-                          " at frame " + GeneralNumber(Frames[I]) +
-                          ". Leave that frame out of the baseline or repair the light curve.");
+  const std::size_t Size = std::min(LightCurve.size(), Frames.size());
+  const std::vector<TDetRange> Whole{{0, Size == 0 ? 0 : Size - 1}};
+  for (const TDetRange& Range : Options.Baseline.empty() ? Whole : Options.Baseline)
+    for (std::size_t I = Range.First; I <= Range.Last && I < Size; ++I)
+      if (!std::isfinite(LightCurve[I]))
+        throw TNocturoError("The baseline holds the value " + GeneralNumber(LightCurve[I]) +
+                            " at frame " + GeneralNumber(Frames[I]) +
+                            ". Leave that frame out of the baseline or repair the light curve.");
 }
 
+// "FIRST to LAST" per range in the file's frame numbers, ranges separated by ", ".
 std::string BaselineText(const TDetOutcome& Outcome, const std::vector<double>& Frames) {
-  if (Outcome.BaselineLast >= Frames.size()) return {};
-  return GeneralNumber(Frames[Outcome.BaselineFirst]) + " to " +
-         GeneralNumber(Frames[Outcome.BaselineLast]);
+  std::string Text;
+  for (const TDetRange& Range : Outcome.Baseline) {
+    if (Range.Last >= Frames.size()) return {};
+    if (!Text.empty()) Text += ", ";
+    Text += GeneralNumber(Frames[Range.First]) + " to " + GeneralNumber(Frames[Range.Last]);
+  }
+  return Text;
 }
 
 constexpr std::string_view kGiveFrameTime =

@@ -55,10 +55,21 @@ std::string Joined(const std::vector<double>& Values, std::size_t First, int Dec
   return Text.empty() ? "none" : Text;
 }
 
-// "FIRST to LAST": the file's frame numbers when known, else the light curve's indices.
+// "FIRST to LAST" per range: the file's frame numbers when known, else the light curve's indices.
 std::string BaselineFramesText(const TDetOutcome& Outcome, const TDetReportInputs& Inputs) {
   if (!Inputs.BaselineFrames.empty()) return Inputs.BaselineFrames;
-  return Decimal(Outcome.BaselineFirst) + " to " + Decimal(Outcome.BaselineLast);
+  std::string Text;
+  for (const TDetRange& Range : Outcome.Baseline) {
+    if (!Text.empty()) Text += ", ";
+    Text += Decimal(Range.First) + " to " + Decimal(Range.Last);
+  }
+  return Text;
+}
+
+std::size_t BaselineFrameCount(const TDetOutcome& Outcome) {
+  std::size_t Count = 0;
+  for (const TDetRange& Range : Outcome.Baseline) Count += Range.Last - Range.First + 1;
+  return Count;
 }
 
 void AddTable(TLineJoiner& Report, const TDetOutcome& Outcome) {
@@ -119,8 +130,8 @@ std::string DetectabilityReport(const TDetOutcome& Outcome, const TDetReportInpu
       .Line({"Frame time         : ", FixedNumber(Outcome.FrameTimeMs, 3), " ms",
              Inputs.FieldRows ? " per field (each row is a field)" : "",
              Inputs.FrameTimeGiven ? " (given)" : ""})
-      .Line({"Baseline frames    : ", Baseline, " (",
-             Decimal(Outcome.BaselineLast - Outcome.BaselineFirst + 1), " frames)"})
+      .Line({"Baseline frames    : ", Baseline, " (", Decimal(BaselineFrameCount(Outcome)),
+             " frames)"})
       .Line({"Magnitude drop     : ", FixedNumber(Outcome.MagDrop, 3)})
       .Line({"Predicted duration : ", Answer(Outcome.PredictedSeconds, Outcome.FrameTimeMs)})
       .Line({"False-alarm rate α : ", GeneralNumber(Outcome.FalseAlarm)})

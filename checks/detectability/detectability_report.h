@@ -15,7 +15,8 @@ struct TDetReportInputs {
   std::size_t RowsLeftOut = 0;  // data rows set aside for an anomaly
   bool FrameTimeGiven = false;  // typed by the user rather than read from the times
   bool FieldRows = false;       // a field-mode file: each row, one sample, is a field
-  std::string BaselineFrames;   // "FIRST to LAST" in the file's frame numbers; empty: indices
+  // "FIRST to LAST" per range in the file's frame numbers, joined by ", "; empty: indices.
+  std::string BaselineFrames;
   std::optional<std::string> ResultsFile;  // the results file, when the run wrote one or tried
   bool Saved = false;                      // and whether it was written
 };

@@ -53,19 +53,25 @@ std::vector<double> SecondsList(std::string_view Text) {
   }
 }
 
-// "FIRST-LAST", two frame numbers (they may be negative or have decimals, as some files number
-// their frames), FIRST not above LAST.
+// "FIRST-LAST" ranges separated by ',': two frame numbers each (they may be negative or have
+// decimals, as some files number their frames), FIRST not above LAST.
 void ReadBaseline(std::string_view Text, TDetRequest& Request) {
   constexpr std::string_view kExpected =
-      "FIRST-LAST, the frame numbers of the baseline's first and last frames (e.g. 100-2500)";
-  // The '-' between the two, not a sign of the first.
-  const std::size_t Dash = Text.find('-', Text.empty() ? 0 : 1);
-  if (Dash == std::string_view::npos) throw TDetSettingError("--baseline", kExpected);
-  const auto First = PlainDecimal(Text.substr(0, Dash));
-  const auto Last = PlainDecimal(Text.substr(Dash + 1));
-  if (!First || !Last || *First > *Last) throw TDetSettingError("--baseline", kExpected);
-  Request.BaselineFirstFrame = *First;
-  Request.BaselineLastFrame = *Last;
+      "FIRST-LAST, the frame numbers of the baseline's first and last frames (e.g. 100-2500), "
+      "or several such ranges separated by ',' (e.g. 2-155,172-240)";
+  for (;;) {
+    const std::size_t Comma = Text.find(',');
+    const std::string_view Range = Text.substr(0, Comma);
+    // The '-' between the two, not a sign of the first.
+    const std::size_t Dash = Range.find('-', Range.empty() ? 0 : 1);
+    if (Dash == std::string_view::npos) throw TDetSettingError("--baseline", kExpected);
+    const auto First = PlainDecimal(Range.substr(0, Dash));
+    const auto Last = PlainDecimal(Range.substr(Dash + 1));
+    if (!First || !Last || *First > *Last) throw TDetSettingError("--baseline", kExpected);
+    Request.Baseline.push_back({*First, *Last});
+    if (Comma == std::string_view::npos) return;
+    Text.remove_prefix(Comma + 1);
+  }
 }
 
 }  // namespace

@@ -17,20 +17,26 @@ namespace nocturo {
 struct TDetRequestText {
   std::optional<std::string> Duration;    // the predicted duration, seconds (required)
   std::optional<std::string> Durations;   // "0.04,0.12,0.2": seconds, instead of the grid
-  std::optional<std::string> Baseline;    // "FIRST-LAST": frame numbers
+  std::optional<std::string> Baseline;    // "FIRST-LAST[,FIRST-LAST…]": frame numbers
   std::optional<std::string> FalseAlarm;  // α
   std::optional<std::string> Trials;
   std::optional<std::string> Seed;
   std::optional<std::string> FrameTime;  // milliseconds, for a file without readable times
 };
 
+// Frame numbers First … Last, as the file numbers its frames.
+struct TDetFrameRange {
+  double First = 0;
+  double Last = 0;
+  friend bool operator==(const TDetFrameRange&, const TDetFrameRange&) = default;
+};
+
 // The same settings, read.
 struct TDetRequest {
   double PredictedSeconds = 0;
   std::vector<double> DurationSeconds;  // empty: the grid around the prediction
-  // The baseline's first and last frame numbers, as the file numbers its frames.
-  std::optional<double> BaselineFirstFrame;
-  std::optional<double> BaselineLastFrame;
+  // The baseline's ranges of frame numbers, as typed (empty: the whole light curve).
+  std::vector<TDetFrameRange> Baseline;
   double FalseAlarm = kDetDefaultFalseAlarm;
   std::size_t Trials = kDetDefaultTrials;
   std::uint64_t Seed = kDetDefaultSeed;

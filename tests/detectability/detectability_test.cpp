@@ -172,8 +172,7 @@ TEST(Detectability, RefusesWhatItCannotAnswer) {
   WithNan[250] = Nan;
   const auto Asked = [](double PredictedFrames) { return Options(0.1, {PredictedFrames}, 1000); };
   TDetOptions BadRange = Asked(2);
-  BadRange.BaselineFirst = 300;
-  BadRange.BaselineLast = 400;
+  BadRange.Baseline = {{300, 400}};
   std::vector<double> Dark = Curve();
   for (double& Value : Dark) Value -= 1100;
   TDetOptions FewTrials = Asked(2);
@@ -204,7 +203,7 @@ TEST(Detectability, RefusesWhatItCannotAnswer) {
   }
   // A value that is not a number outside the baseline is never looked at.
   TDetOptions Before = Asked(2);
-  Before.BaselineLast = 249;
+  Before.Baseline = {{0, 249}};
   EXPECT_NO_THROW(RunDetectability(WithNan, kFrame, Before));
 }
 

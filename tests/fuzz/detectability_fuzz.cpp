@@ -93,8 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   Options.MagDrop = kMagDrops[Flags & 3];
   Options.PredictedSeconds = Data[1] * 0.004;  // tenths of a 40 ms frame
   if (Flags & 0x04) {
-    Options.BaselineFirst = Data[2] * Values.size() / 256;
-    Options.BaselineLast = Data[3] * Values.size() / 256;
+    Options.Baseline = {{Data[2] * Values.size() / 256, Data[3] * Values.size() / 256}};
   }
   if (Flags & 0x08) Options.ArOrder = Data[3] % 4;
   if (Flags & 0x10) Options.DurationSeconds = {0.04, Data[2] * 0.004, Data[3] * 0.04};

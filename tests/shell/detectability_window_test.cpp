@@ -111,7 +111,7 @@ class TDetectabilityWindowTest : public QObject {
         << "ediBaseline"
         << "2500-100"
         << "Baseline frames: takes FIRST-LAST, the frame numbers of the baseline's first and last "
-           "frames (e.g. 100-2500)";
+           "frames (e.g. 100-2500), or several such ranges separated by ',' (e.g. 2-155,172-240)";
     QTest::newRow("false alarm above 0.5")
         << "ediFalseAlarm"
         << "0.6"
@@ -164,7 +164,7 @@ class TDetectabilityWindowTest : public QObject {
     QCOMPARE(Dialog.Settings().MagDropText, std::string("1.25"));
     const nocturo::TDetRequest& Request = Dialog.Settings().Request;
     QCOMPARE(Request.PredictedSeconds, 1.2);
-    QVERIFY(!Request.BaselineFirstFrame);
+    QVERIFY(Request.Baseline.empty());
     QCOMPARE(Request.FalseAlarm, nocturo::kDetDefaultFalseAlarm);
     QCOMPARE(Request.Trials, nocturo::kDetDefaultTrials);
     QCOMPARE(Request.Seed, nocturo::kDetDefaultSeed);
@@ -356,8 +356,7 @@ class TDetectabilityWindowTest : public QObject {
     QWidget Window;
     TDetectabilitySession Session;
     TDetSettings Settings = SettingsWithTrials(2000);
-    Settings.Request.BaselineFirstFrame = 90000;
-    Settings.Request.BaselineLastFrame = 90010;
+    Settings.Request.Baseline = {{90000, 90010}};
     Session.Run(&Window, Recording.State, Settings);
     QTRY_VERIFY_WITH_TIMEOUT(!Session.Running(), 60000);
     QCOMPARE(TDialogs::ShownBoxes().size(), std::size_t{1});
