@@ -143,10 +143,15 @@ class TDetectabilityChartTest : public QObject {
     QCOMPARE(ValuesOf(*Trend).back(), Intercept + Slope * 599);
     QVERIFY(GraphNamed(Plot, QStringLiteral("Most significant dip, frames 307 to 311 (p 0.002 "
                                             "for all durations)")));
-    // The recording's panel is the first, above the others.
-    QCOMPARE(Curve->keyAxis()->axisRect(), Plot.axisRects().front());
-    for (QCPAxisRect* Rect : Plot.axisRects().mid(1))
-      QVERIFY(Rect->top() > Plot.axisRects().front()->bottom());
+    // The recording's panel stands above the others, as wide as the two columns of them.
+    Plot.resize(1200, 900);
+    Plot.replot();
+    const QCPAxisRect* Top = Curve->keyAxis()->axisRect();
+    for (QCPAxisRect* Rect : Plot.axisRects())
+      if (Rect != Top) {
+        QVERIFY(Rect->top() > Top->bottom());
+        QVERIFY(Rect->width() < Top->width() * 2 / 3);
+      }
   }
 
   // From the main window's report to the exported chart: titled with the file, the duration and
