@@ -216,8 +216,16 @@ TEST_F(DetectabilityCli, TakesABaselineOfSeveralRanges) {
             std::string::npos);
   const auto Json = RunCli(Args({"--json", "--baseline", "7-150,170-406", "a.csv"}));
   ASSERT_EQ(Json.Exit, 0) << Json.Err;
-  EXPECT_EQ(json::parse(Json.Out)["summary"]["baseline"], json::parse("[[7, 150], [170, 406]]"));
+  const json Summary = json::parse(Json.Out)["summary"];
+  EXPECT_EQ(Summary["baseline"], json::parse("[[7, 150], [170, 406]]"));
   ExpectValid(Json.Out);
+  // The summary table flattens the dip's fields.
+  ASSERT_EQ(RunCli(Args({"--summary", "table.csv", "a.csv"})).Exit, 0);
+  const std::string Table = ReadWholeFile(Folder.Path() / "table.csv");
+  const std::string Header = Table.substr(0, Table.find('\r'));
+  for (const char* Column : {",predicted_probability_noise_low,predicted_probability_noise_high,",
+                             ",observed_first_frame,observed_last_frame,", ",observed_p_adjusted,"})
+    EXPECT_NE(Header.find(Column), std::string::npos) << Column << " in " << Header;
 }
 
 // A warning goes to standard error under its caption, as the window's box would show it, into the
