@@ -11,8 +11,9 @@ namespace nocturo {
 
 namespace {
 
-// The report's width: its table's, which every rule and wrapped line keeps to.
-constexpr std::size_t kWidth = 85;
+// The width of the rules and the tables, and the longest line wrapped text is given.
+constexpr std::size_t kRuleWidth = 63;
+constexpr std::size_t kWidth = 72;
 // Where the values of the labelled lines start.
 constexpr std::string_view kIndent = "                     ";
 
@@ -21,7 +22,7 @@ std::string Decimal(std::uint64_t Value) {
 }
 
 std::string Rule(char Mark) {
-  return std::string(kWidth, Mark);
+  return std::string(kRuleWidth, Mark);
 }
 
 // Columns on screen: UTF-8 continuation bytes take none.
@@ -74,8 +75,9 @@ std::size_t BaselineFrameCount(const TDetOutcome& Outcome) {
 }
 
 // Text after Label, broken at spaces into lines of the report's width, the later ones indented
-// as the values of the labelled lines are.
+// as the values of the labelled lines are (not at all without a label).
 void AddWrapped(TLineJoiner& Report, std::string_view Label, std::string_view Text) {
+  const std::string_view Indent = Label.empty() ? std::string_view() : kIndent;
   std::string Line(Label);
   std::size_t Used = Columns(Line);
   bool Fresh = true;  // no word on the line yet
@@ -86,8 +88,8 @@ void AddWrapped(TLineJoiner& Report, std::string_view Label, std::string_view Te
     if (Word.empty()) continue;
     if (!Fresh && Used + 1 + Columns(Word) > kWidth) {
       Report.Line({Line});
-      Line = kIndent;
-      Used = kIndent.size();
+      Line = Indent;
+      Used = Indent.size();
       Fresh = true;
     }
     if (!Fresh) Line += ' ', ++Used;
@@ -99,8 +101,7 @@ void AddWrapped(TLineJoiner& Report, std::string_view Label, std::string_view Te
 }
 
 void AddTable(TLineJoiner& Report, const TDetOutcome& Outcome) {
-  Report.Line(
-      {" Dur. (s)   Frames Window   τ (ADU)    δ/τ      P 95 % interval  Obs. (ADU)   p value"});
+  Report.Line({" Dur. (s)   Frames Window   τ (ADU)    δ/τ      P 95 % interval"});
   Report.Line({Rule('-')});
   for (const TDetDurationResult& Row : Outcome.Durations)
     Report.Line({Row.Predicted ? "*" : " ", PadLeft(DurationText(Row.Seconds), 8),
@@ -108,29 +109,42 @@ void AddTable(TLineJoiner& Report, const TDetOutcome& Outcome) {
                  PadLeft(FixedNumber(Row.Threshold, 1), 10),
                  PadLeft(FixedNumber(Row.DepthOverThreshold, 2), 7),
                  PadLeft(FixedNumber(Row.Probability, 4), 7), " ",
-                 Interval(Row.ProbabilityLow, Row.ProbabilityHigh),
+                 Interval(Row.ProbabilityLow, Row.ProbabilityHigh)});
+}
+
+// The light curve's own statistic at each window, beside the threshold of noise alone.
+void AddObservedTable(TLineJoiner& Report, const TDetOutcome& Outcome) {
+  Report.Line({"The light curve itself: its largest statistic at each window"})
+      .Line()
+      .Line({" Dur. (s) Window   τ (ADU)  Obs. (ADU)  Obs./τ    p value"})
+      .Line({Rule('-')});
+  for (const TDetDurationResult& Row : Outcome.Durations) {
+    const double Ratio = Row.Threshold > 0 ? Row.ObservedStatistic / Row.Threshold : 0;
+    Report.Line({Row.Predicted ? "*" : " ", PadLeft(DurationText(Row.Seconds), 8),
+                 PadLeft(Decimal(Row.Window), 7), PadLeft(FixedNumber(Row.Threshold, 1), 10),
                  PadLeft(FixedNumber(Row.ObservedStatistic, 1), 12),
-                 PadLeft(PValueText(Row.ObservedPValue), 10)});
-  Report.Line({Rule('-')})
-      .Line({"* the predicted duration. Obs.: the light curve's own largest statistic at that"})
-      .Line({"  window, and its p value: the share of noise-only trials at least as large."});
+                 PadLeft(FixedNumber(Ratio, 2), 8), PadLeft(PValueText(Row.ObservedPValue), 11)});
+  }
+  Report.Line({Rule('-')});
+  AddWrapped(Report, "",
+             "p value: the share of noise-only trials whose statistic is as large or larger.");
 }
 
 void AddPrediction(TLineJoiner& Report, const TDetOutcome& Outcome) {
-  Report.Line({"Predicted, P       : ", FixedNumber(Outcome.PredictedProbability, 4)})
-      .Line({"Monte Carlo 95 %   : ",
-             Interval(Outcome.PredictedProbabilityLow, Outcome.PredictedProbabilityHigh),
-             ", the error of counting ", Decimal(Outcome.Trials), " trials"});
+  Report.Line({"Predicted, P       : ", FixedNumber(Outcome.PredictedProbability, 4),
+               " (the row marked *)"});
+  AddWrapped(Report, "Monte Carlo 95 %   : ",
+             Interval(Outcome.PredictedProbabilityLow, Outcome.PredictedProbabilityHigh) +
+                 " (the error of counting " + Decimal(Outcome.Trials) + " trials)");
   if (Outcome.BootstrapRefits > 0)
-    Report
-        .Line({"Noise estimate 95 %: ", NoiseIntervalText(Outcome),
-               ", the error of measuring the noise on ", Decimal(BaselineFrameCount(Outcome)),
-               " frames"})
-        .Line({kIndent, "(", Decimal(Outcome.BootstrapRefits), " bootstrap refits of ",
-               Decimal(Outcome.BootstrapTrials), " trials each)"});
+    AddWrapped(Report, "Noise estimate 95 %: ",
+               NoiseIntervalText(Outcome) + " (the error of measuring the noise on " +
+                   Decimal(BaselineFrameCount(Outcome)) +
+                   " frames: " + Decimal(Outcome.BootstrapRefits) + " bootstrap refits of " +
+                   Decimal(Outcome.BootstrapTrials) + " trials each)");
   const bool Crosses = NoiseIntervalCrossesVerdict(Outcome);
   Report.Line({"Verdict            : ", VerdictText(Outcome.Verdict),
-               Crosses ? " (the noise estimate allows " + NoiseIntervalText(Outcome) + ")" : ""});
+               Crosses ? " (noise estimate allows " + NoiseIntervalText(Outcome) + ")" : ""});
 }
 
 std::string MagDropText(const TDetOutcome& Outcome) {
@@ -159,17 +173,20 @@ void AddObservedDip(TLineJoiner& Report, const TDetOutcome& Outcome,
                                                                static_cast<double>(Dip.LastIndex)};
   const std::vector<TDetFrameRange> Without =
       Inputs.Frames ? Inputs.Frames->BaselineWithout : AsNumbers(Dip.BaselineWithout);
-  Report.Line({"Most significant dip of the light curve itself, against noise alone:"})
-      .Line({"Frames             : ", GeneralNumber(Frames.First), " to ",
-             GeneralNumber(Frames.Last), " (a window of ",
-             Decimal(Dip.LastIndex - Dip.FirstIndex + 1), " frames, duration ",
-             DurationText(Dip.Seconds), " s)"})
-      .Line({"Depth              : ", FixedNumber(Dip.Depth, 1),
-             " ADU = ", FixedNumber(Outcome.Sigma > 0 ? Dip.Depth / Outcome.Sigma : 0, 2), " σ, ",
-             MagDropText(Outcome)})
-      .Line({"p at its duration  : ", PValueText(Dip.PValue)})
-      .Line({"p, all durations   : ", PValueText(Dip.PAdjusted), " (adjusted for the ",
-             Decimal(Outcome.Durations.size()), " durations looked at)"});
+  const std::size_t Window = Dip.LastIndex - Dip.FirstIndex + 1;
+  Report.Line({"Most significant dip, against noise alone:"});
+  AddWrapped(Report, "Frames             : ",
+             GeneralNumber(Frames.First) + " to " + GeneralNumber(Frames.Last) + " (a window of " +
+                 Decimal(Window) + (Window == 1 ? " frame" : " frames") + ", duration " +
+                 DurationText(Dip.Seconds) + " s)");
+  AddWrapped(Report, "Depth              : ",
+             FixedNumber(Dip.Depth, 1) +
+                 " ADU = " + FixedNumber(Outcome.Sigma > 0 ? Dip.Depth / Outcome.Sigma : 0, 2) +
+                 " σ, " + MagDropText(Outcome));
+  Report.Line({"p at its duration  : ", PValueText(Dip.PValue)});
+  AddWrapped(Report, "p, all durations   : ",
+             PValueText(Dip.PAdjusted) + " (adjusted for the " + Decimal(Outcome.Durations.size()) +
+                 " durations looked at)");
   AddWrapped(Report, "Could it be noise? : ", NoiseAnswer(Dip.PAdjusted));
   std::string InBaseline = Dip.InBaseline ? "yes" : "no";
   if (Dip.InBaseline && Dip.PAdjusted < 0.01)
@@ -280,6 +297,8 @@ std::string DetectabilityReport(const TDetOutcome& Outcome, const TDetReportInpu
   AddPrediction(Report, Outcome);
   if (!Outcome.Durations.empty()) {
     Report.Line({Rule('-')});
+    AddObservedTable(Report, Outcome);
+    Report.Line();
     AddObservedDip(Report, Outcome, Inputs);
   }
   if (!Inputs.Warnings.empty()) Report.Line({Rule('-')});
@@ -295,11 +314,11 @@ std::string DetectabilityReport(const TDetOutcome& Outcome, const TDetReportInpu
              " % (1 standard error),"})
       .Line({kIndent, "P to ±",
              FixedNumber(0.98 / std::sqrt(static_cast<double>(Outcome.Trials)), 4),
-             " at most (95 %)"})
-      .Line(
-          {"Intervals          : Monte Carlo: Wilson score, 95 %; noise estimate: the 2.5-97.5 %"})
-      .Line({kIndent, "range of P over bootstrap copies of the baseline, each refitted"})
-      .Line({Rule('-')});
+             " at most (95 %)"});
+  AddWrapped(Report, "Intervals          : ",
+             "Monte Carlo: Wilson score, 95 %; noise estimate: the 2.5-97.5 % range of P over "
+             "bootstrap copies of the baseline, each refitted");
+  Report.Line({Rule('-')});
   if (Inputs.ResultsFile)
     Report.Line({Inputs.Saved ? "Results saved in file: " : "Results NOT saved, file error: "})
         .Line({*Inputs.ResultsFile})

@@ -48,7 +48,7 @@ TEST(DetectabilityReport, LinesUpItsTableAndSaysNoneForEmptyAnswers) {
   const std::string Report = DetectabilityReport(Outcome);
   const std::vector<std::string> Lines = Split(Report, "\n");
   EXPECT_EQ(Lines.front(), "DETECTABILITY BY EVENT DURATION");
-  EXPECT_EQ(Lines[1], std::string(85, '='));
+  EXPECT_EQ(Lines[1], std::string(63, '='));
   EXPECT_EQ(Lines.back(), "END.");
   EXPECT_NE(Report.find("\nMinimum detectable : none\n"), std::string::npos);
   EXPECT_NE(Report.find("\n90 % detection     : none\n"), std::string::npos);
@@ -57,7 +57,7 @@ TEST(DetectabilityReport, LinesUpItsTableAndSaysNoneForEmptyAnswers) {
   std::size_t Header = 0;
   while (Lines[Header].rfind(" Dur. (s)", 0) != 0) ++Header;
   for (std::size_t I = 0; I < Outcome.Durations.size() + 2; ++I)
-    EXPECT_EQ(Columns(Lines[Header + I]), 85u) << Lines[Header + I];
+    EXPECT_EQ(Columns(Lines[Header + I]), 63u) << Lines[Header + I];
 }
 
 TEST(DetectabilityReport, NumbersKeepTheirPointInAnyLocale) {
@@ -214,18 +214,21 @@ TEST(DetectabilityReport, NamesTheDipBothIntervalsAndTheWarnings) {
   const TDetOutcome Outcome = HandMade();
   const TDetReportInputs Inputs = HandMadeInputs(Outcome);
   const std::string Report = DetectabilityReport(Outcome, Inputs);
-  for (const std::string& Line : Split(Report, "\n")) EXPECT_LE(Columns(Line), 85u) << Line;
+  for (const std::string& Line : Split(Report, "\n")) EXPECT_LE(Columns(Line), 72u) << Line;
   const std::string Text = Unwrapped(Report);
   for (const char* Part :
-       {"\n    0.040     1.00      1    1372.7   0.00 0.0176 0.0000-0.0000      1010.3    0.4100\n",
-        "\n*   0.200     5.00      5     613.1   0.00 0.8273 0.0000-0.0000      2390.5  0.000040\n",
-        "\n    0.660    16.50     16     333.1   0.00 1.0000 0.0000-0.0000       800.0    0.0312\n",
-        "\nPredicted, P       : 0.8273\n"
-        "Monte Carlo 95 %   : 0.8240-0.8306, the error of counting 50000 trials\n"
-        "Noise estimate 95 %: 0.41-0.93, the error of measuring the noise on 240 frames "
-        "(200 bootstrap refits of 2000 trials each)\n"
-        "Verdict            : Marginal (the noise estimate allows 0.41-0.93)\n",
-        "\nMost significant dip of the light curve itself, against noise alone:\n"
+       {"\n    0.040     1.00      1    1372.7   0.00 0.0176 0.0000-0.0000\n"
+        "*   0.200     5.00      5     613.1   0.00 0.8273 0.0000-0.0000\n"
+        "    0.660    16.50     16     333.1   0.00 1.0000 0.0000-0.0000\n",
+        "\nPredicted, P       : 0.8273 (the row marked *)\n"
+        "Monte Carlo 95 %   : 0.8240-0.8306 (the error of counting 50000 trials)\n"
+        "Noise estimate 95 %: 0.41-0.93 (the error of measuring the noise on 240 frames: 200 "
+        "bootstrap refits of 2000 trials each)\n"
+        "Verdict            : Marginal (noise estimate allows 0.41-0.93)\n",
+        "\n    0.040      1    1372.7      1010.3    0.74     0.4100\n"
+        "*   0.200      5     613.1      2390.5    3.90   0.000040\n"
+        "    0.660     16     333.1       800.0    2.40     0.0312\n",
+        "\nMost significant dip, against noise alone:\n"
         "Frames             : 161 to 166 (a window of 6 frames, duration 0.200 s)\n"
         "Depth              : 2390.5 ADU = 7.97 σ, a drop of 6.006 mag\n"
         "p at its duration  : 0.000040\n"
@@ -284,13 +287,13 @@ TEST(DetectabilityReport, SaysOnlyWhatTheOutcomeHolds) {
          O.PredictedProbabilityNoiseLow = 0.62;
          O.PredictedProbabilityNoiseHigh = 0.89;
        },
-       {"\nVerdict            : Marginal\n", "Noise estimate 95 %: 0.62-0.89,"},
+       {"\nVerdict            : Marginal\n", "Noise estimate 95 %: 0.62-0.89 ("},
        {"The noise estimate allows"},
        2},
       {"noise estimate not made",
        [](TDetOutcome& O) { O.BootstrapRefits = 0; },
        {"\nVerdict            : Marginal\n"},
-       {"Noise estimate 95 %", "noise estimate allows"},
+       {"Noise estimate 95 %", "estimate allows"},
        2},
       {"long baseline",
        [](TDetOutcome& O) { O.ShortBaseline = false; },
