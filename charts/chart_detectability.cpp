@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "charts/chart_parts.h"
+#include "checks/detectability/detectability_report.h"
 
 namespace nocturo::charts {
 
@@ -211,7 +212,7 @@ QString DipName(const TDetFigure& Figure) {
   const auto Frame = [](double Number) { return QString::number(Number, 'g', 15); };
   return QStringLiteral("Most significant dip, frames %1 to %2 (p %3 for all durations)")
       .arg(Frame(Figure.FrameNumbers[Dip.FirstIndex]), Frame(Figure.FrameNumbers[Dip.LastIndex]),
-           QString::number(Dip.PAdjusted, 'g', 2));
+           QString::fromStdString(PValueText(Dip.PAdjusted)));
 }
 
 // The light curve the run read, the trend removed from its noise, and its most significant dip

@@ -14,6 +14,13 @@ namespace {
 // The width of the rules and the tables, and the longest line wrapped text is given.
 constexpr std::size_t kRuleWidth = 63;
 constexpr std::size_t kWidth = 72;
+// Joins a number to its unit in a text that AddWrapped breaks: never between the two.
+constexpr char kNoBreak = '\x1f';
+
+std::string WithUnit(std::string Number, std::string_view Unit) {
+  return Number.append(1, kNoBreak).append(Unit);
+}
+
 // Where the values of the labelled lines start.
 constexpr std::string_view kIndent = "                     ";
 
@@ -87,6 +94,7 @@ void AddWrapped(TLineJoiner& Report, std::string_view Label, std::string_view Te
     Text.remove_prefix(Space == std::string_view::npos ? Text.size() : Space + 1);
     if (Word.empty()) continue;
     if (!Fresh && Used + 1 + Columns(Word) > kWidth) {
+      std::replace(Line.begin(), Line.end(), kNoBreak, ' ');
       Report.Line({Line});
       Line = Indent;
       Used = Indent.size();
@@ -97,6 +105,7 @@ void AddWrapped(TLineJoiner& Report, std::string_view Label, std::string_view Te
     Used += Columns(Word);
     Fresh = false;
   }
+  std::replace(Line.begin(), Line.end(), kNoBreak, ' ');
   Report.Line({Line});
 }
 
@@ -139,9 +148,9 @@ void AddPrediction(TLineJoiner& Report, const TDetOutcome& Outcome) {
   if (Outcome.BootstrapRefits > 0)
     AddWrapped(Report, "Noise estimate 95 %: ",
                NoiseIntervalText(Outcome) + " (the error of measuring the noise on " +
-                   Decimal(BaselineFrameCount(Outcome)) +
-                   " frames: " + Decimal(Outcome.BootstrapRefits) + " bootstrap refits of " +
-                   Decimal(Outcome.BootstrapTrials) + " trials each)");
+                   WithUnit(Decimal(BaselineFrameCount(Outcome)), "frames:") + " " +
+                   Decimal(Outcome.BootstrapRefits) + " bootstrap refits of " +
+                   WithUnit(Decimal(Outcome.BootstrapTrials), "trials") + " each)");
   const bool Crosses = NoiseIntervalCrossesVerdict(Outcome);
   Report.Line({"Verdict            : ", VerdictText(Outcome.Verdict),
                Crosses ? " (noise estimate allows " + NoiseIntervalText(Outcome) + ")" : ""});
@@ -177,8 +186,8 @@ void AddObservedDip(TLineJoiner& Report, const TDetOutcome& Outcome,
   Report.Line({"Most significant dip, against noise alone:"});
   AddWrapped(Report, "Frames             : ",
              GeneralNumber(Frames.First) + " to " + GeneralNumber(Frames.Last) + " (a window of " +
-                 Decimal(Window) + (Window == 1 ? " frame" : " frames") + ", duration " +
-                 DurationText(Dip.Seconds) + " s)");
+                 WithUnit(Decimal(Window), Window == 1 ? "frame" : "frames") + ", duration " +
+                 WithUnit(DurationText(Dip.Seconds), "s)"));
   AddWrapped(Report, "Depth              : ",
              FixedNumber(Dip.Depth, 1) +
                  " ADU = " + FixedNumber(Outcome.Sigma > 0 ? Dip.Depth / Outcome.Sigma : 0, 2) +

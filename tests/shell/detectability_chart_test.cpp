@@ -141,7 +141,7 @@ class TDetectabilityChartTest : public QObject {
              QVector<double>(Figure.FrameNumbers.begin(), Figure.FrameNumbers.end()));
     const double Slope = Figure.Outcome.TrendSlope, Intercept = Figure.Outcome.TrendIntercept;
     QCOMPARE(ValuesOf(*Trend).back(), Intercept + Slope * 599);
-    QVERIFY(GraphNamed(Plot, QStringLiteral("Most significant dip, frames 307 to 311 (p 0.002 "
+    QVERIFY(GraphNamed(Plot, QStringLiteral("Most significant dip, frames 307 to 311 (p 0.0020 "
                                             "for all durations)")));
     // The recording's panel stands above the others, as wide as the two columns of them.
     Plot.resize(1200, 900);
