@@ -210,7 +210,7 @@ double HalfStep(const std::vector<double>& Frames) {
 QString DipName(const TDetFigure& Figure) {
   const TDetObservedDip& Dip = Figure.Outcome.Observed;
   const auto Frame = [](double Number) { return QString::number(Number, 'g', 15); };
-  return QStringLiteral("Most significant dip, frames %1 to %2 (p %3 for all durations)")
+  return QStringLiteral("Most significant dip, frames %1 to %2 (adjusted p %3)")
       .arg(Frame(Figure.FrameNumbers[Dip.FirstIndex]), Frame(Figure.FrameNumbers[Dip.LastIndex]),
            QString::fromStdString(PValueText(Dip.PAdjusted)));
 }
@@ -249,10 +249,10 @@ void DrawRecording(QCustomPlot& Plot, QCPAxisRect* Rect, const TDetFigure& Figur
     Window->setBrush(Tint(Shade, Dip.PAdjusted < 0.01 ? 70 : 35));
     AddLine(Plot, Rect, DipName(Figure), Qt::NoPen, {}, {})->setBrush(Window->brush());
   }
-  AddLine(Plot, Rect, QStringLiteral("Light curve (signal − background)"), LinePen(kBlue, 1), Keys,
+  AddLine(Plot, Rect, QStringLiteral("Light curve"), LinePen(kBlue, 1), Keys,
           Vector(Figure.LightCurve));
-  AddLine(Plot, Rect, QStringLiteral("Trend of the baseline"), LinePen(kBlack, 1.5, Qt::DashLine),
-          Keys, Trend);
+  AddLine(Plot, Rect, QStringLiteral("Baseline trend"), LinePen(kBlack, 1.5, Qt::DashLine), Keys,
+          Trend);
   Rect->axis(QCPAxis::atBottom)->setRange(KeySpan.Padded(0.01));
   Rect->axis(QCPAxis::atLeft)->setRange(ValueRange);
 }

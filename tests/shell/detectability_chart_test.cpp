@@ -134,15 +134,15 @@ class TDetectabilityChartTest : public QObject {
     nocturo::charts::DrawDetectability(Plot, Figure, QStringLiteral("Detectability"));
     QCOMPARE(Plot.axisRects().size(), 5);
     const QCPGraph* Curve = GraphNamed(Plot, QStringLiteral("Light curve"));
-    const QCPGraph* Trend = GraphNamed(Plot, QStringLiteral("Trend of the baseline"));
+    const QCPGraph* Trend = GraphNamed(Plot, QStringLiteral("Baseline trend"));
     QVERIFY(Curve && Trend);
     QCOMPARE(ValuesOf(*Curve), QVector<double>(Figure.LightCurve.begin(), Figure.LightCurve.end()));
     QCOMPARE(KeysOf(*Curve),
              QVector<double>(Figure.FrameNumbers.begin(), Figure.FrameNumbers.end()));
     const double Slope = Figure.Outcome.TrendSlope, Intercept = Figure.Outcome.TrendIntercept;
     QCOMPARE(ValuesOf(*Trend).back(), Intercept + Slope * 599);
-    QVERIFY(GraphNamed(Plot, QStringLiteral("Most significant dip, frames 307 to 311 (p 0.0020 "
-                                            "for all durations)")));
+    QVERIFY(GraphNamed(
+        Plot, QStringLiteral("Most significant dip, frames 307 to 311 (adjusted p 0.0020)")));
     // The recording's panel stands above the others, as wide as the two columns of them.
     Plot.resize(1200, 900);
     Plot.replot();
