@@ -143,11 +143,16 @@ TArSimulator::TArSimulator(const TArModel& Model)
 
 void TArSimulator::Generate(std::span<const TSeries> Series, std::size_t Count,
                             TNormalScratch& Bits) const {
+  for (std::size_t L = 0; L < std::min(Series.size(), kLanes); ++L)
+    FillNormals(Series[L].Id, Series[L].Work, BurnInSteps + Count, Bits);
+  Filter(Series, Count);
+}
+
+void TArSimulator::Filter(std::span<const TSeries> Series, std::size_t Count) const {
   const std::size_t Total = BurnInSteps + Count;
   const std::size_t Lanes = std::min(Series.size(), kLanes);
   TFilterRun Run{{}, {}, Phi.data(), Phi.size(), InnovationScale, BurnInSteps, Total};
   for (std::size_t L = 0; L < Lanes; ++L) {
-    FillNormals(Series[L].Id, Series[L].Work, Total, Bits);
     Run.Work[L] = Series[L].Work;
     Run.Prefix[L] = Series[L].Prefix;
   }

@@ -102,8 +102,7 @@ TEST(Detectability, HitsAreThoseOfThePlainReadingOfTheSameTrials) {
           Work.data(),
           Prefix.data()};
       Simulator.Generate({&Series, 1}, 200, Scratch);
-      TPhiloxStream Start(
-          {Asked.Seed, TDetPurpose::EventStart, static_cast<std::uint32_t>(J), Trial});
+      TPhiloxStream Start({Asked.Seed, TDetPurpose::EventStart, Length.Key, Trial});
       CoverOf(EventStartOf(Length, 200, Start), Length.Frames, 200, Cover);
       std::vector<double> Observed(Work.end() - 200, Work.end());
       for (std::size_t I = 0; I < Cover.Shares.size(); ++I)
