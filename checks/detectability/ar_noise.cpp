@@ -32,8 +32,10 @@ std::size_t BurnInOf(const std::vector<double>& Phi, double InnovationRatio) {
   return TArSimulator::kMaxBurnIn;
 }
 
-// The AR filter and the running sums over innovations already in Work.
+// The AR filter and the running sums over the innovations in In (Work itself, or numbers the
+// four-lane vector filter reads from elsewhere).
 struct TFilterRun {
+  const double* In[TArSimulator::kLanes];
   double* Work[TArSimulator::kLanes];
   double* Prefix[TArSimulator::kLanes];
   const double* Phi;
@@ -153,9 +155,10 @@ __attribute__((target("avx2"))) void FilterFourAvx2(const TFilterRun& Run) {
   constexpr std::size_t Lanes = 4;
   double* const* Work = Run.Work;
   const std::size_t Start = std::min(Lags, Run.Total);
+  const double* const* In = Run.In;
   for (std::size_t T = 0; T < Start; ++T)
     for (std::size_t L = 0; L < Lanes; ++L) {
-      double Value = Run.Scale * Work[L][T];
+      double Value = Run.Scale * In[L][T];
       for (std::size_t I = T; I >= 1; --I) Value += Run.Phi[I - 1] * Work[L][T - I];
       Work[L][T] = Value;
     }
@@ -176,8 +179,8 @@ __attribute__((target("avx2"))) void FilterFourAvx2(const TFilterRun& Run) {
     const std::size_t To = Sums ? Run.Total : std::max(Start, Run.BurnIn);
     std::size_t T = From;
     for (; T + 4 <= To; T += 4) {
-      __m256d X0 = _mm256_loadu_pd(Work[0] + T), X1 = _mm256_loadu_pd(Work[1] + T);
-      __m256d X2 = _mm256_loadu_pd(Work[2] + T), X3 = _mm256_loadu_pd(Work[3] + T);
+      __m256d X0 = _mm256_loadu_pd(In[0] + T), X1 = _mm256_loadu_pd(In[1] + T);
+      __m256d X2 = _mm256_loadu_pd(In[2] + T), X3 = _mm256_loadu_pd(In[3] + T);
       Transpose(X0, X1, X2, X3);
       X0 = StepAvx2<Lags>(X0, Scale, Coefficients, Last);
       X1 = StepAvx2<Lags>(X1, Scale, Coefficients, Last);
@@ -204,7 +207,7 @@ __attribute__((target("avx2"))) void FilterFourAvx2(const TFilterRun& Run) {
     for (; T < To; ++T) {
       alignas(32) double Values[4];
       alignas(32) double Sums4[4];
-      const __m256d Innovation = _mm256_setr_pd(Work[0][T], Work[1][T], Work[2][T], Work[3][T]);
+      const __m256d Innovation = _mm256_setr_pd(In[0][T], In[1][T], In[2][T], In[3][T]);
       const __m256d Value = StepAvx2<Lags>(Innovation, Scale, Coefficients, Last);
       _mm256_store_pd(Values, Value);
       if (Sums) {
@@ -227,6 +230,12 @@ bool HasAvx2() {
 
 using TFilter = void (*)(const TFilterRun&, std::size_t Lanes);
 
+// The plain filters work in place: innovations from elsewhere are copied into Work first.
+void CopyInnovations(const TFilterRun& Run, std::size_t Lanes) {
+  for (std::size_t L = 0; L < Lanes; ++L)
+    if (Run.In[L] != Run.Work[L]) std::copy(Run.In[L], Run.In[L] + Run.Total, Run.Work[L]);
+}
+
 template <std::size_t Lags>
 void Filter(const TFilterRun& Run, std::size_t Lanes) {
   if (Lanes == TArSimulator::kLanes) {
@@ -236,8 +245,10 @@ void Filter(const TFilterRun& Run, std::size_t Lanes) {
       if (HasAvx2()) return FilterFourAvx2<Lags>(Run);
     }
 #endif
+    CopyInnovations(Run, Lanes);
     FilterLanes<Lags, TArSimulator::kLanes>(Run);
   } else {
+    CopyInnovations(Run, Lanes);
     FilterLanes<Lags, 1>(Run);
   }
 }
@@ -270,8 +281,9 @@ void TArSimulator::Generate(std::span<const TSeries> Series, std::size_t Count,
 void TArSimulator::Filter(std::span<const TSeries> Series, std::size_t Count) const {
   const std::size_t Total = BurnInSteps + Count;
   const std::size_t Lanes = std::min(Series.size(), kLanes);
-  TFilterRun Run{{}, {}, Phi.data(), Phi.size(), InnovationScale, BurnInSteps, Total};
+  TFilterRun Run{{}, {}, {}, Phi.data(), Phi.size(), InnovationScale, BurnInSteps, Total};
   for (std::size_t L = 0; L < Lanes; ++L) {
+    Run.In[L] = Series[L].Innovations ? Series[L].Innovations : Series[L].Work;
     Run.Work[L] = Series[L].Work;
     Run.Prefix[L] = Series[L].Prefix;
   }
@@ -282,6 +294,7 @@ void TArSimulator::Filter(std::span<const TSeries> Series, std::size_t Count) co
   }
   for (std::size_t L = 0; L < Lanes; ++L) {
     TFilterRun One = Run;
+    One.In[0] = Run.In[L];
     One.Work[0] = Run.Work[L];
     One.Prefix[0] = Run.Prefix[L];
     Filter(One, 1);

@@ -145,11 +145,11 @@ TBootstrapTrials RunTrials(const TBootstrapInputs& Inputs, const TRefits& Refits
               // The series end on the same numbers whatever each model's burn-in.
               const std::size_t BurnIn = Simulators[M].BurnIn();
               TArSimulator::TSeries Series[TArSimulator::kLanes];
-              for (std::size_t L = 0; L < Lanes; ++L) {
-                const double* From = B.Normals.data() + L * Stride + (MaxBurnIn - BurnIn);
-                std::copy(From, From + BurnIn + N, B.Work.data() + L * Stride);
-                Series[L] = {{}, B.Work.data() + L * Stride, B.Prefix.data() + L * (N + 1)};
-              }
+              for (std::size_t L = 0; L < Lanes; ++L)
+                Series[L] = {{},
+                             B.Work.data() + L * Stride,
+                             B.Prefix.data() + L * (N + 1),
+                             B.Normals.data() + L * Stride + (MaxBurnIn - BurnIn)};
               Simulators[M].Filter({Series, Lanes}, N);
               for (std::size_t L = 0; L < Lanes; ++L) {
                 const double* Prefix = Series[L].Prefix;

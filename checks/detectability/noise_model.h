@@ -80,6 +80,8 @@ class TArSimulator {
     TStreamId Id;
     double* Work = nullptr;
     double* Prefix = nullptr;
+    // For Filter: the standard normal numbers, when not in Work (left as they are).
+    const double* Innovations = nullptr;
   };
   // Series drawn together: each one's arithmetic is that of the series drawn alone, interleaved
   // so that one series' chain of sums runs while another's waits.
@@ -87,8 +89,8 @@ class TArSimulator {
 
   // Draws up to kLanes series; Bits is a scratch buffer for the draws.
   void Generate(std::span<const TSeries> Series, std::size_t Count, TNormalScratch& Bits) const;
-  // The same from standard normal numbers already in each Work[0 … BurnIn() + Count) (Id
-  // unused): several models can filter the same numbers.
+  // The same from standard normal numbers already drawn, in each Innovations[0 … BurnIn() +
+  // Count) or else in Work (Id unused): several models can filter the same numbers.
   void Filter(std::span<const TSeries> Series, std::size_t Count) const;
 
  private:
