@@ -140,6 +140,11 @@ TEST(Detectability, SameSeedSameResultsWithOneOrTwoThreads) {
   EXPECT_EQ(One.NoiseHistogram.Counts, Two.NoiseHistogram.Counts);
   EXPECT_EQ(One.Example.Values, Two.Example.Values);
   EXPECT_EQ(One.Example.DetectedStart, Two.Example.DetectedStart);
+  EXPECT_EQ(One.PredictedProbabilityNoiseLow, Two.PredictedProbabilityNoiseLow);
+  EXPECT_EQ(One.PredictedProbabilityNoiseHigh, Two.PredictedProbabilityNoiseHigh);
+  EXPECT_GT(One.BootstrapRefits, 0u);
+  EXPECT_EQ(One.Observed.PAdjusted, Two.Observed.PAdjusted);
+  EXPECT_EQ(One.Observed.FirstIndex, Two.Observed.FirstIndex);
 
   Asked.Seed += 1;
   const TDetOutcome Other = RunDetectability(Values, kFrame, Asked);
