@@ -157,6 +157,50 @@ void DescribeNoise(const TNoiseModel& Noise, const TDetOptions& Options, TDetOut
   Outcome.Seed = Options.Seed;
 }
 
+// The durations' distinct windows, and each duration's among them.
+void PlanWindows(TDetPlan& Plan) {
+  for (const TDetEventLength& Length : Plan.Lengths) Plan.Windows.push_back(Length.Window);
+  std::sort(Plan.Windows.begin(), Plan.Windows.end());
+  Plan.Windows.erase(std::unique(Plan.Windows.begin(), Plan.Windows.end()), Plan.Windows.end());
+  for (const TDetEventLength& Length : Plan.Lengths)
+    Plan.WindowIndex.push_back(static_cast<std::size_t>(
+        std::lower_bound(Plan.Windows.begin(), Plan.Windows.end(), Length.Window) -
+        Plan.Windows.begin()));
+}
+
+// A duration's row from its threshold (ADU) and hits.
+TDetDurationResult RowOf(const TDetEventLength& Length, double Threshold, std::size_t Hits,
+                         const TDetOutcome& Outcome) {
+  TDetDurationResult Row;
+  Row.Seconds = Length.Seconds;
+  Row.Frames = Length.Frames;
+  Row.Window = Length.Window;
+  Row.Threshold = Threshold;
+  // An event shorter than a frame dims its frame by its share of the frame only.
+  Row.DepthOverThreshold = Outcome.EventDepth * std::min(1.0, Length.Frames) / Threshold;
+  Row.Hits = Hits;
+  Row.Probability = static_cast<double>(Hits) / static_cast<double>(Outcome.Trials);
+  const TWilson Wilson = WilsonInterval(Hits, Outcome.Trials);
+  Row.ProbabilityLow = Wilson.Low;
+  Row.ProbabilityHigh = Wilson.High;
+  return Row;
+}
+
+TBootstrapInputs BootstrapInputsOf(const TDetOutcome& Outcome, const TNoiseModel& Noise,
+                                   const TDetOptions& Options, const TDetEventLength& Predicted) {
+  TBootstrapInputs Inputs;
+  Inputs.Frames = Outcome.Frames;
+  Inputs.Baseline = Outcome.Baseline;
+  Inputs.Noise = &Noise;
+  Inputs.ArOrder = Options.ArOrder;
+  Inputs.MagDrop = Options.MagDrop;
+  Inputs.Length = Predicted;
+  Inputs.FalseAlarm = Options.FalseAlarm;
+  Inputs.Seed = Options.Seed;
+  Inputs.Trials = BootstrapTrials(Options.Trials);
+  return Inputs;
+}
+
 }  // namespace
 
 std::string_view VerdictText(TDetVerdict Verdict) {
@@ -194,13 +238,7 @@ TDetOutcome RunDetectability(std::span<const double> LightCurve, double FrameSec
                         " ADU: the star is not above its background, so no drop can be measured.");
   DescribeNoise(Noise, Options, Outcome);
 
-  for (const TDetEventLength& Length : Plan.Lengths) Plan.Windows.push_back(Length.Window);
-  std::sort(Plan.Windows.begin(), Plan.Windows.end());
-  Plan.Windows.erase(std::unique(Plan.Windows.begin(), Plan.Windows.end()), Plan.Windows.end());
-  for (const TDetEventLength& Length : Plan.Lengths)
-    Plan.WindowIndex.push_back(static_cast<std::size_t>(
-        std::lower_bound(Plan.Windows.begin(), Plan.Windows.end(), Length.Window) -
-        Plan.Windows.begin()));
+  PlanWindows(Plan);
   Outcome.ShortBaseline = IsShortBaseline(Outcome.Baseline, Plan.Windows.back());
   Plan.Depth = Outcome.EventDepthSigma;
   const TArSimulator Simulator(Noise.Ar);
@@ -219,16 +257,7 @@ TDetOutcome RunDetectability(std::span<const double> LightCurve, double FrameSec
 
   if (Control.CheckOnly) return Outcome;
 
-  TBootstrapInputs Bootstrap;
-  Bootstrap.Frames = N;
-  Bootstrap.Baseline = Outcome.Baseline;
-  Bootstrap.Noise = &Noise;
-  Bootstrap.ArOrder = Options.ArOrder;
-  Bootstrap.MagDrop = Options.MagDrop;
-  Bootstrap.Length = Plan.Lengths[Predicted];
-  Bootstrap.FalseAlarm = Options.FalseAlarm;
-  Bootstrap.Seed = Options.Seed;
-  Bootstrap.Trials = BootstrapTrials(Options.Trials);
+  TBootstrapInputs Bootstrap = BootstrapInputsOf(Outcome, Noise, Options, Plan.Lengths[Predicted]);
   // With no event P is the false-alarm rate whatever the model: no interval to draw.
   const bool Interval = Options.MagDrop > 0;
   const double Trials = static_cast<double>(Options.Trials);
@@ -253,26 +282,14 @@ TDetOutcome RunDetectability(std::span<const double> LightCurve, double FrameSec
   const std::vector<std::size_t> Hits = EventHits(Plan, Thresholds, Pool);
 
   for (std::size_t J = 0; J < Plan.Lengths.size(); ++J) {
-    const TDetEventLength& Length = Plan.Lengths[J];
     const std::size_t W = Plan.WindowIndex[J];
-    TDetDurationResult Row;
-    Row.Seconds = Length.Seconds;
-    Row.Frames = Length.Frames;
-    Row.Window = Length.Window;
-    Row.Threshold = Thresholds[W] * Noise.Sigma;
-    // An event shorter than a frame dims its frame by its share of the frame only.
-    const double Depth = Outcome.EventDepth * std::min(1.0, Length.Frames);
-    Row.DepthOverThreshold = Depth / Row.Threshold;
-    Row.Hits = Hits[J];
-    Row.Probability = static_cast<double>(Hits[J]) / Trials;
-    const TWilson Wilson = WilsonInterval(Hits[J], Options.Trials);
-    Row.ProbabilityLow = Wilson.Low;
-    Row.ProbabilityHigh = Wilson.High;
+    TDetDurationResult Row = RowOf(Plan.Lengths[J], Thresholds[W] * Noise.Sigma, Hits[J], Outcome);
     Row.Predicted = J == Predicted;
     Row.ObservedStatistic = Observed[W].Statistic;
     Row.ObservedStart = Observed[W].Start;
     Row.ObservedPValue = static_cast<double>(Tails.AtOrAbove[W] + 1) / (Trials + 1);
-    if (!Outcome.MinDetectableSeconds && Depth > Row.Threshold)
+    if (!Outcome.MinDetectableSeconds &&
+        Outcome.EventDepth * std::min(1.0, Row.Frames) > Row.Threshold)
       Outcome.MinDetectableSeconds = Row.Seconds;
     if (!Outcome.P90Seconds && Row.Probability >= 0.9) Outcome.P90Seconds = Row.Seconds;
     Outcome.Durations.push_back(Row);
