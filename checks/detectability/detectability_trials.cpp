@@ -130,11 +130,14 @@ namespace {
 // Adds Values to Largest, a store of the Keep values first in the order Before; trims only once
 // a quarter as many again are held (or when Final), so the cost stays proportional to the values
 // added and the memory to 1.25 Keep.
+// The most values a store of Keep holds between trims, before a batch is added.
+std::size_t HeldBeforeTrim(std::size_t Keep) { return Keep + Keep / 4 + 1024; }
+
 template <typename TValue, typename TBefore>
 void KeepFirst(std::vector<TValue>& Largest, const std::vector<TValue>& Values, std::size_t Keep,
                TBefore Before, bool Final) {
   Largest.insert(Largest.end(), Values.begin(), Values.end());
-  if (Largest.size() <= Keep || (!Final && Largest.size() < Keep + Keep / 4 + 1024)) return;
+  if (Largest.size() <= Keep || (!Final && Largest.size() < HeldBeforeTrim(Keep))) return;
   std::nth_element(Largest.begin(), Largest.begin() + static_cast<std::ptrdiff_t>(Keep - 1),
                    Largest.end(), Before);
   Largest.resize(Keep);
@@ -153,6 +156,11 @@ TNoiseTails NoiseStatistics(const TDetPlan& Plan, const TNoiseRequest& Request, 
   TNoiseTails Tails;
   Tails.Largest.resize(Windows);
   Tails.Ranked.resize(Windows);
+  // Room for the most they hold, so that no store grows to twice that.
+  for (std::size_t W = 0; W < Windows; ++W) {
+    Tails.Largest[W].reserve(HeldBeforeTrim(Request.Keep) + Plan.Batch());
+    Tails.Ranked[W].reserve(HeldBeforeTrim(Request.RankedKeep) + Plan.Batch());
+  }
   Tails.Sample.resize(std::min(Plan.Trials, kDetHistogramTrials));
   std::vector<std::atomic<std::size_t>> AtOrAbove(Windows);
   std::mutex Mutex;
