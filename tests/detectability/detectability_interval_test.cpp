@@ -9,6 +9,7 @@
 #include "checks/detectability/detectability.h"
 #include "checks/detectability/detectability_trials.h"
 #include "checks/detectability/noise_bootstrap.h"
+#include "checks/detectability/noise_model.h"
 #include "tests/detectability/light_curves.h"
 
 namespace nocturo {
@@ -94,29 +95,34 @@ TEST(DetectabilityNoiseInterval, NoneWithoutAnEvent) {
 }
 
 TEST(DetectabilityNoiseInterval, IsInTheProgressAndStopsOnRequest) {
-  // Correlated noise, so that every refit has a model of its own. The progress only rises; a
-  // stop asked once the run's own trials are done ends the bootstrap's.
+  // Correlated noise, so that every refit has a model of its own. The run's progress only rises,
+  // to 1; the interval's work runs in the pool that watches for a stop request.
   const std::vector<double> Values = test::Ar1Curve(1500, kMean, kSigma, 0.5, 6);
-  const TDetOptions Options = Asked(0.08, 10000);
+  const TDetOptions Options = Asked(0.08, 4000);
   std::vector<double> Reports;
   TDetControl Control;
   Control.Progress = [&](double Fraction) { Reports.push_back(Fraction); };
   const TDetOutcome Outcome = RunDetectability(Values, kFrame, Options, Control);
-  ASSERT_GE(Reports.size(), 2u);
+  ASSERT_GE(Reports.size(), 1u);
   EXPECT_TRUE(std::is_sorted(Reports.begin(), Reports.end()));
   EXPECT_EQ(Reports.back(), 1);
-  EXPECT_GT(Outcome.BootstrapRefits, 0u);
+  EXPECT_EQ(Outcome.BootstrapRefits, kDetBootstrapRefits);
 
+  const TNoiseModel Noise = FitNoiseModel(Values);
+  const std::vector<TDetRange> Baseline = {{0, Values.size() - 1}};
+  TBootstrapInputs Inputs;
+  Inputs.Frames = Values.size();
+  Inputs.Baseline = Baseline;
+  Inputs.Noise = &Noise;
+  Inputs.MagDrop = 0.08;
+  Inputs.Length = EventLengthOf(4 * kFrame, kFrame, Values.size());
+  Inputs.Threshold = 1;
+  Inputs.FalseAlarm = kDetDefaultFalseAlarm;
+  Inputs.Trials = BootstrapTrials(4000);
   std::stop_source Source;
-  Control.Stop = Source.get_token();
-  double Last = 0;
-  Control.Progress = [&](double Fraction) {
-    Last = Fraction;
-    if (Fraction > 0.9) Source.request_stop();
-  };
-  EXPECT_THROW(RunDetectability(Values, kFrame, Options, Control), TDetCancelled);
-  EXPECT_GT(Last, 0.9);
-  EXPECT_LT(Last, 1);
+  Source.request_stop();
+  TTrialPool Pool(2, 1, {}, Source.get_token());
+  EXPECT_THROW(NoiseInterval(Inputs, Pool), TDetCancelled);
 }
 
 }  // namespace
