@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "charts/chart_parts.h"
+#include "checks/detectability/detectability_report.h"
 
 namespace nocturo::charts {
 
@@ -67,6 +68,14 @@ void DrawProbability(QCustomPlot& Plot, QCPAxisRect* Rect, const TDetOutcome& Ou
   AddMark(Plot, Rect, Outcome.PredictedSeconds, LinePen(kVermilion, 1.5, Qt::DashDotLine));
   NameMark(Plot, Rect, QStringLiteral("Predicted duration"),
            LinePen(kVermilion, 1.5, Qt::DashDotLine));
+  // What the noise estimate allows at the prediction: a bar along the P axis, ended by ticks.
+  if (Outcome.BootstrapRefits > 0) {
+    QCPGraph* Noise =
+        AddLine(Plot, Rect, QStringLiteral("Noise estimate 95 % at the prediction"),
+                LinePen(kPurple, 4), {Outcome.PredictedSeconds, Outcome.PredictedSeconds},
+                {Outcome.PredictedProbabilityNoiseLow, Outcome.PredictedProbabilityNoiseHigh});
+    Noise->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssPlus, 12));
+  }
   TSpan Span;
   Span.AddAll(Points.Seconds);
   Rect->axis(QCPAxis::atBottom)->setRange(Span.Padded(0.03));
@@ -191,6 +200,63 @@ void DrawExample(QCustomPlot& Plot, QCPAxisRect* Rect, const TDetOutcome& Outcom
   Rect->axis(QCPAxis::atLeft)->setRange(ValueRange);
 }
 
+// Half a frame's step of the light curve's numbering (0.25 for fields numbered n.00 and n.50).
+double HalfStep(const std::vector<double>& Frames) {
+  if (Frames.size() < 2) return 0.5;
+  const double Step = (Frames.back() - Frames.front()) / static_cast<double>(Frames.size() - 1);
+  return std::isfinite(Step) && Step > 0 ? Step / 2 : 0.5;
+}
+
+QString DipName(const TDetFigure& Figure) {
+  const TDetObservedDip& Dip = Figure.Outcome.Observed;
+  const auto Frame = [](double Number) { return QString::number(Number, 'g', 15); };
+  return QStringLiteral("Most significant dip, frames %1 to %2 (p %3 for all durations)")
+      .arg(Frame(Figure.FrameNumbers[Dip.FirstIndex]), Frame(Figure.FrameNumbers[Dip.LastIndex]),
+           QString::fromStdString(PValueText(Dip.PAdjusted)));
+}
+
+// The light curve the run read, the trend removed from its noise, and its most significant dip
+// shaded: red when noise alone makes one as deep in fewer than 1 % of light curves. The shade is
+// widened to stay in sight on a long recording.
+void DrawRecording(QCustomPlot& Plot, QCPAxisRect* Rect, const TDetFigure& Figure) {
+  const TDetOutcome& Outcome = Figure.Outcome;
+  const QVector<double> Keys = Vector(Figure.FrameNumbers);
+  QVector<double> Trend;
+  for (qsizetype I = 0; I < Keys.size(); ++I)
+    Trend.push_back(Outcome.TrendIntercept + Outcome.TrendSlope * static_cast<double>(I));
+  TSpan KeySpan, Values;
+  KeySpan.AddAll(Figure.FrameNumbers);
+  Values.AddAll(Figure.LightCurve);
+  const QCPRange ValueRange = Values.Padded(0.05);
+  const TDetObservedDip& Dip = Outcome.Observed;
+  if (Dip.FirstIndex <= Dip.LastIndex && Dip.LastIndex < Figure.FrameNumbers.size()) {
+    const double Half = HalfStep(Figure.FrameNumbers);
+    double Low = Figure.FrameNumbers[Dip.FirstIndex] - Half;
+    double High = Figure.FrameNumbers[Dip.LastIndex] + Half;
+    const double Least = (KeySpan.High - KeySpan.Low) * 0.006;
+    if (High - Low < Least) {
+      Low -= (Least - (High - Low)) / 2;
+      High = Low + Least;
+    }
+    const QColor Shade = Dip.PAdjusted < 0.01 ? kVermilion : kBlack;
+    auto* Window = new QCPItemRect(&Plot);
+    Window->setClipAxisRect(Rect);
+    for (QCPItemPosition* Corner : {Window->topLeft, Window->bottomRight})
+      Corner->setAxes(Rect->axis(QCPAxis::atBottom), Rect->axis(QCPAxis::atLeft));
+    Window->topLeft->setCoords(Low, ValueRange.upper);
+    Window->bottomRight->setCoords(High, ValueRange.lower);
+    Window->setPen(Qt::NoPen);
+    Window->setBrush(Tint(Shade, Dip.PAdjusted < 0.01 ? 70 : 35));
+    AddLine(Plot, Rect, DipName(Figure), Qt::NoPen, {}, {})->setBrush(Window->brush());
+  }
+  AddLine(Plot, Rect, QStringLiteral("Light curve (signal − background)"), LinePen(kBlue, 1), Keys,
+          Vector(Figure.LightCurve));
+  AddLine(Plot, Rect, QStringLiteral("Trend of the baseline"), LinePen(kBlack, 1.5, Qt::DashLine),
+          Keys, Trend);
+  Rect->axis(QCPAxis::atBottom)->setRange(KeySpan.Padded(0.01));
+  Rect->axis(QCPAxis::atLeft)->setRange(ValueRange);
+}
+
 }  // namespace
 
 TDetChartPoints DetChartPoints(const TDetOutcome& Outcome) {
@@ -206,41 +272,52 @@ TDetChartPoints DetChartPoints(const TDetOutcome& Outcome) {
   return Points;
 }
 
-void DrawDetectabilityPanels(TChartCanvas& Canvas, const TDetOutcome& Outcome) {
+void DrawDetectabilityPanels(TChartCanvas& Canvas, const TDetFigure& Figure) {
+  const TDetOutcome& Outcome = Figure.Outcome;
   QCustomPlot& Plot = Canvas.Plot();
-  QCPLayoutGrid& Body = *Canvas.Body();
+  QCPLayoutGrid* Body = Canvas.Body();
   // Each panel has a legend of its own, filled once it is drawn.
   Plot.setAutoAddPlottableToLegend(false);
   const TDetChartPoints Points = DetChartPoints(Outcome);
   const QString Duration = QStringLiteral("Event duration (s)");
-  const auto Panel = [&](int Row, int Column, const QString& Key, const QString& Value) {
+  std::vector<QCPAxisRect*> Rects;
+  const auto Panel = [&](QCPLayoutGrid* Grid, int Row, int Column, const QString& Key,
+                         const QString& Value) {
     // A cell of two rows: the legend above, the panel below it, so that the legend hides no
     // point of the panel's whatever their place.
     auto* Cell = new QCPLayoutGrid;
-    Body.addElement(Row, Column, Cell);
+    Grid->addElement(Row, Column, Cell);
     auto* Rect = new QCPAxisRect(&Plot);
     Cell->addElement(1, 0, Rect);
     Cell->setRowSpacing(0);
     Rect->axis(QCPAxis::atBottom)->setLabel(Key);
     Rect->axis(QCPAxis::atLeft)->setLabel(Value);
+    Rects.push_back(Rect);
     return Rect;
   };
-  QCPAxisRect* Probability = Panel(0, 0, Duration, QStringLiteral("Detection probability"));
-  DrawProbability(Plot, Probability, Outcome, Points);
-  QCPAxisRect* Threshold = Panel(0, 1, Duration, QStringLiteral("ADU"));
-  DrawThreshold(Plot, Threshold, Outcome, Points);
-  QCPAxisRect* Histogram =
-      Panel(1, 0, QStringLiteral("Largest dip of noise alone (ADU)"), QStringLiteral("Trials"));
-  DrawHistogram(Plot, Histogram, Outcome);
-  QCPAxisRect* Example = Panel(1, 1, QStringLiteral("Frame"), QStringLiteral("ADU"));
-  DrawExample(Plot, Example, Outcome);
-  for (QCPAxisRect* Rect : {Probability, Threshold, Histogram, Example}) Canvas.AddLegend(Rect);
+  // The recording itself across the top, over the four panels of the simulation.
+  QCPLayoutGrid* Panels = Body;
+  if (!Figure.LightCurve.empty()) {
+    DrawRecording(Plot, Panel(Body, 0, 0, QStringLiteral("Frame"), QStringLiteral("ADU")), Figure);
+    Panels = new QCPLayoutGrid;
+    Body->addElement(1, 0, Panels);
+    Body->setRowStretchFactors({0.55, 2});
+  }
+  DrawProbability(Plot, Panel(Panels, 0, 0, Duration, QStringLiteral("Detection probability")),
+                  Outcome, Points);
+  DrawThreshold(Plot, Panel(Panels, 0, 1, Duration, QStringLiteral("ADU")), Outcome, Points);
+  DrawHistogram(Plot,
+                Panel(Panels, 1, 0, QStringLiteral("Largest dip of noise alone (ADU)"),
+                      QStringLiteral("Trials")),
+                Outcome);
+  DrawExample(Plot, Panel(Panels, 1, 1, QStringLiteral("Frame"), QStringLiteral("ADU")), Outcome);
+  for (QCPAxisRect* Rect : Rects) Canvas.AddLegend(Rect);
 }
 
-void DrawDetectability(QCustomPlot& Plot, const TDetOutcome& Outcome, const QString& Title) {
+void DrawDetectability(QCustomPlot& Plot, const TDetFigure& Figure, const QString& Title) {
   TChartCanvas Canvas(Plot);
   Canvas.Clear(Title);
-  DrawDetectabilityPanels(Canvas, Outcome);
+  DrawDetectabilityPanels(Canvas, Figure);
   Plot.replot();
 }
 

@@ -50,8 +50,7 @@ void TChartPlot::ShowFigure(const TChartFigure& Figure, const QString& Title) {
         if constexpr (std::is_same_v<TKind, TCosFigure>) DrawOccultedSignal(Canvas, Kind);
         if constexpr (std::is_same_v<TKind, TCtsFigure>) DrawTimestamps(Canvas, Kind);
         if constexpr (std::is_same_v<TKind, TAqdFigure>) DrawAcquisitionDelay(Canvas, Kind);
-        if constexpr (std::is_same_v<TKind, TDetFigure>)
-          DrawDetectabilityPanels(Canvas, Kind.Outcome);
+        if constexpr (std::is_same_v<TKind, TDetFigure>) DrawDetectabilityPanels(Canvas, Kind);
       },
       Figure);
   FitTo(size());

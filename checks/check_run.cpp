@@ -97,6 +97,7 @@ TCheckOutcome RunModule(TCheckKind Kind, TNocturoState& State, IPlatform& Platfo
     case TCheckKind::Detectability:
       Outcome = CheckDetectability(State, Platform, Modules.Det);
       Result.Report = Modules.Det.DetReport;
+      Result.Warnings = Modules.Det.Warnings;
       Take(Modules.Det);
       break;
   }

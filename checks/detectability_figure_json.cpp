@@ -68,6 +68,44 @@ TDetExample ExampleOf(const TSeriesReader& Reader, const json& Object) {
   return Example;
 }
 
+void WriteObserved(std::string& Text, const TDetObservedDip& Dip) {
+  TObjectText Object(Text);
+  Object.Value("FirstIndex", Dip.FirstIndex);
+  Object.Value("LastIndex", Dip.LastIndex);
+  Object.Scalar("Seconds", Dip.Seconds);
+  Object.Scalar("Depth", Dip.Depth);
+  Object.Scalar("PAdjusted", Dip.PAdjusted);
+}
+
+// The most significant dip within a light curve of Frames values.
+TDetObservedDip ObservedOf(const json& Object, std::size_t Frames) {
+  if (!Object.is_object()) Refuse("\"Observed\" is not an object");
+  TDetObservedDip Dip;
+  Dip.FirstIndex = WholeOf(Object, "FirstIndex", Frames);
+  Dip.LastIndex = WholeOf(Object, "LastIndex", Frames);
+  Dip.Seconds = ScalarOf(Object, "Seconds");
+  Dip.Depth = ScalarOf(Object, "Depth");
+  Dip.PAdjusted = ScalarOf(Object, "PAdjusted");
+  return Dip;
+}
+
+// The light curve the run read, its trend and its most significant dip; requests written before
+// the chart showed them have none.
+void ReadRecording(const TSeriesReader& Reader, const json& Object, TDetFigure& Figure) {
+  if (!Object.contains("LightCurve")) return;
+  TDetOutcome& Outcome = Figure.Outcome;
+  Figure.LightCurve = Reader.SeriesOf(Object, "LightCurve");
+  Figure.FrameNumbers = Reader.SeriesOf(Object, "FrameNumbers");
+  RequireSameLength(Figure.LightCurve.size(), Figure.FrameNumbers.size(), "LightCurve",
+                    "FrameNumbers");
+  Outcome.TrendSlope = ScalarOf(Object, "TrendSlope");
+  Outcome.TrendIntercept = ScalarOf(Object, "TrendIntercept");
+  Outcome.PredictedProbabilityNoiseLow = ScalarOf(Object, "NoiseLow");
+  Outcome.PredictedProbabilityNoiseHigh = ScalarOf(Object, "NoiseHigh");
+  Outcome.BootstrapRefits = WholeOf(Object, "BootstrapRefits", std::size_t{1} << 53);
+  Outcome.Observed = ObservedOf(Member(Object, "Observed"), Figure.LightCurve.size());
+}
+
 }  // namespace
 
 void WriteDetFigure(std::string& Text, const TDetFigure& Figure) {
@@ -104,6 +142,14 @@ void WriteDetFigure(std::string& Text, const TDetFigure& Figure) {
   Object.Series("HistogramEdges", Histogram.Edges);
   Object.Series("HistogramCounts", Counts);
   WriteExample(Object.Inner("Example"), Outcome.Example);
+  Object.Series("LightCurve", Figure.LightCurve);
+  Object.Series("FrameNumbers", Figure.FrameNumbers);
+  Object.Scalar("TrendSlope", Outcome.TrendSlope);
+  Object.Scalar("TrendIntercept", Outcome.TrendIntercept);
+  Object.Scalar("NoiseLow", Outcome.PredictedProbabilityNoiseLow);
+  Object.Scalar("NoiseHigh", Outcome.PredictedProbabilityNoiseHigh);
+  Object.Value("BootstrapRefits", Outcome.BootstrapRefits);
+  WriteObserved(Object.Inner("Observed"), Outcome.Observed);
 }
 
 TDetFigure DetFigureOf(const TSeriesReader& Reader, const json& Object) {
@@ -151,6 +197,7 @@ TDetFigure DetFigureOf(const TSeriesReader& Reader, const json& Object) {
       Histogram.Edges.size() != Histogram.Counts.size() + 1)
     Refuse("\"HistogramEdges\" does not hold one edge more than \"HistogramCounts\" has bins");
   Outcome.Example = ExampleOf(Reader, Member(Object, "Example"));
+  ReadRecording(Reader, Object, Figure);
   return Figure;
 }
 

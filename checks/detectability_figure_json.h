@@ -8,7 +8,9 @@
 namespace nocturo::chart_json {
 
 // The detectability figure in a chart request, and back: the durations' table as series, the
-// histogram's edges and counts, the example observation and the few numbers the chart marks.
+// histogram's edges and counts, the example observation, the light curve with its frame numbers
+// and the few numbers the chart marks (the trend, the noise estimate's interval, the most
+// significant dip).
 void WriteDetFigure(std::string& Text, const TDetFigure& Figure);
 // Throws TNocturoError when a part is missing, malformed, of lengths that do not match or beyond
 // the request's limits.

@@ -63,7 +63,7 @@ CLI::Option* AddFiles(CLI::App& Command, const std::string& Name) {
 void DeclareDetectability(CLI::App& App, TCommand& Command) {
   Command.Duration = AddValueOption(App, "--duration", "SECONDS");
   Command.Durations = AddValueOption(App, "--durations", "LIST");
-  Command.Baseline = AddValueOption(App, "--baseline", "FIRST-LAST");
+  Command.Baseline = AddValueOption(App, "--baseline", "FIRST-LAST[,FIRST-LAST...]");
   Command.FalseAlarm = AddValueOption(App, "--false-alarm", "RATE");
   Command.Trials = AddValueOption(App, "--trials", "N");
   Command.Seed = AddValueOption(App, "--seed", "S");
@@ -389,8 +389,9 @@ std::string DetectabilityOptions() {
          "  --duration SECONDS  the predicted duration of the event (required)\n"
          "  --durations LIST  durations to look at, in seconds, e.g. 0.04,0.12,0.2 (default: a\n"
          "                    grid from one frame to twice the prediction)\n"
-         "  --baseline FIRST-LAST\n"
-         "                    the frame numbers whose noise is measured (default: all)\n"
+         "  --baseline FIRST-LAST[,FIRST-LAST...]\n"
+         "                    the ranges of frame numbers whose noise is measured, e.g.\n"
+         "                    2-155,172-240 to leave out an event or a cloud (default: all)\n"
          "  --false-alarm RATE  the share of noise-only observations above the threshold\n"
          "                    (default 0.003)\n"
          "  --trials N        simulated observations per duration (default 50000, at most\n"

@@ -87,6 +87,27 @@ json Optional(const std::optional<double>& Value) {
   return Value ? Number(*Value) : json(nullptr);
 }
 
+// A frame number as the file writes it: a whole number as an integer.
+json FrameJson(double Frame) {
+  constexpr double kWholeLimit = 9007199254740992.0;  // 2^53
+  if (Frame == std::floor(Frame) && std::fabs(Frame) < kWholeLimit)
+    return static_cast<std::int64_t>(Frame);
+  return Number(Frame);
+}
+
+json ObservedJson(const TDetSummary& Summary) {
+  const TDetObservedDip& Dip = Summary.Outcome.Observed;
+  // No magnitude drop for a dip deeper than the whole signal.
+  return {{"first_frame", FrameJson(Summary.Frames.Observed.First)},
+          {"last_frame", FrameJson(Summary.Frames.Observed.Last)},
+          {"seconds", Number(Dip.Seconds)},
+          {"depth", Number(Dip.Depth)},
+          {"mag_drop", std::isinf(Dip.MagDrop) ? json(nullptr) : Number(Dip.MagDrop)},
+          {"p_value", Number(Dip.PValue)},
+          {"p_adjusted", Number(Dip.PAdjusted)},
+          {"in_baseline", Dip.InBaseline}};
+}
+
 json DetJson(const TDetSummary& Summary) {
   const TDetOutcome& S = Summary.Outcome;
   json Coefficients = json::array();
@@ -98,9 +119,15 @@ json DetJson(const TDetSummary& Summary) {
                          {"threshold", Number(Row.Threshold)},
                          {"probability", Number(Row.Probability)},
                          {"probability_low", Number(Row.ProbabilityLow)},
-                         {"probability_high", Number(Row.ProbabilityHigh)}});
+                         {"probability_high", Number(Row.ProbabilityHigh)},
+                         {"observed_statistic", Number(Row.ObservedStatistic)},
+                         {"observed_p_value", Number(Row.ObservedPValue)}});
+  json Baseline = json::array();
+  for (const TDetFrameRange& Range : Summary.Frames.Baseline)
+    Baseline.push_back({FrameJson(Range.First), FrameJson(Range.Last)});
   return {{"frames", S.Frames},
           {"frame_time_ms", Number(S.FrameTimeMs)},
+          {"baseline", std::move(Baseline)},
           {"baseline_mean", Number(S.BaselineMean)},
           {"sigma", Number(S.Sigma)},
           {"ar_order", S.ArOrder},
@@ -115,8 +142,14 @@ json DetJson(const TDetSummary& Summary) {
           {"p90_seconds", Optional(S.P90Seconds)},
           {"predicted_seconds", Number(S.PredictedSeconds)},
           {"predicted_probability", Number(S.PredictedProbability)},
-          {"verdict", VerdictText(S.Verdict)}};
+          {"predicted_probability_noise_low", Number(S.PredictedProbabilityNoiseLow)},
+          {"predicted_probability_noise_high", Number(S.PredictedProbabilityNoiseHigh)},
+          {"verdict", VerdictText(S.Verdict)},
+          {"observed", ObservedJson(Summary)},
+          {"warnings", Summary.Warnings}};
 }
+
+constexpr std::string_view kObservedPrefix = "observed_";
 
 constexpr std::string_view kLedFields[] = {"threshold", "y",      "pulses", "mean_ms", "std_dev_ms",
                                            "jitter_ms", "max_ms", "min_ms", "error"};
@@ -142,6 +175,10 @@ std::vector<std::string> SummaryColumns(TCheckKind Kind) {
   const json Empty = SummaryJson(EmptySummary(Kind));
   for (const auto& [Name, Value] : Empty.items())
     if (!Value.is_array() && !Value.is_object() && Name != "regression") Columns.push_back(Name);
+  // The light curve's most significant dip, its fields prefixed "observed_".
+  if (Kind == TCheckKind::Detectability)
+    for (const auto& [Name, Value] : Empty["observed"].items())
+      Columns.push_back(std::string(kObservedPrefix) + Name);
   if (Kind != TCheckKind::AcquisitionDelay) return Columns;
   for (int Led = 1; Led <= 3; ++Led)
     for (const std::string_view Field : kLedFields)
@@ -155,6 +192,10 @@ std::string SummaryCell(const json& Summary, const std::string& Column) {
   const json* Value = nullptr;
   if (const auto Found = Summary.find(Column); Found != Summary.end()) {
     Value = &*Found;
+  } else if (const auto Observed = Summary.find("observed");
+             Column.starts_with(kObservedPrefix) && Observed != Summary.end() &&
+             Observed->is_object() && Observed->contains(Column.substr(kObservedPrefix.size()))) {
+    Value = &(*Observed)[Column.substr(kObservedPrefix.size())];
   } else if (Column.starts_with("led") && Column.size() > 5 && Column[4] == '_') {
     // "ledN_field": the field of LED N in per_led.
     const auto PerLed = Summary.find("per_led");

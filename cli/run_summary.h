@@ -18,7 +18,8 @@ using TJson = nlohmann::ordered_json;
 TJson SummaryJson(const std::optional<TCheckSummary>& Summary);
 
 // The columns of the summary table of a check: the scalar fields of its JSON summary, a LED's
-// fields prefixed "ledN_" and the regression's fields as they are.
+// fields prefixed "ledN_", the regression's fields as they are and those of detectability's most
+// significant dip prefixed "observed_".
 std::vector<std::string> SummaryColumns(TCheckKind Kind);
 
 // One field of the summary table from Summary (as SummaryJson gives it): numbers as JSON writes

@@ -63,7 +63,9 @@ TDetectabilityDialog::TDetectabilityDialog(const TNocturoState& State, QWidget* 
                         QStringLiteral("The predicted magnitude drop, as the report's run had it"));
   ediBaseline = AddField(*Form, "ediBaseline", QStringLiteral("Baseline frames:"), {},
                          QStringLiteral("FIRST-LAST, frame numbers of the noise baseline, e.g. "
-                                        "100-2500; empty: the whole light curve"));
+                                        "100-2500, or several ranges separated by ',' to leave "
+                                        "an event or a cloud out, e.g. 2-155,172-240; empty: the "
+                                        "whole light curve"));
   ediBaseline->setPlaceholderText(QStringLiteral("whole light curve"));
   ediFalseAlarm = AddField(*Form, "ediFalseAlarm", QStringLiteral("False-alarm rate:"),
                            FromUtf8(GeneralNumber(kDetDefaultFalseAlarm)),

@@ -223,9 +223,8 @@ void TDetectabilitySession::ShowOutcome(TRun& Done) {
   if (!Done.Result || !Done.Result->ReportBuilt()) return;
   TCheckResult& Result = *Done.Result;
   TDetRunShown Shown;
-  if (Result.Summary)
-    if (auto* Summary = std::get_if<TDetSummary>(&*Result.Summary))
-      Shown.Outcome = std::move(Summary->Outcome);
+  if (Result.Figure)
+    if (auto* Figure = std::get_if<TDetFigure>(&*Result.Figure)) Shown.Figure = std::move(*Figure);
   Shown.Report = QString::fromStdString(Result.Report);
   Shown.CsvPath = Done.CsvPath;
   if (Result.ResultsFile) Shown.ResultsFile = QFile::decodeName(Result.ResultsFile->c_str());

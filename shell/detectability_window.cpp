@@ -58,9 +58,10 @@ TDetectabilityWindow::TDetectabilityWindow(TDetRunShown Shown, const TDetChartHo
                                            QWidget* Parent)
     : QWidget(Parent, Qt::Window),
       Run(std::move(Shown)),
-      Figure{QFileInfo(Run.CsvPath).fileName().toStdString(), std::move(Run.Outcome)},
+      Figure(std::move(Run.Figure)),
       ChartExport(Hooks.Export),
       AskExportPath(AskWithDialog) {
+  Figure.FileName = QFileInfo(Run.CsvPath).fileName().toStdString();
   setObjectName(QStringLiteral("fDetectability"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(

@@ -30,7 +30,7 @@ struct TDetChartHooks {
 
 // What the window shows of one finished run.
 struct TDetRunShown {
-  TDetOutcome Outcome;
+  TDetFigure Figure;  // the run's outcome and light curve; the window names it after CsvPath
   QString Report;
   QString CsvPath;      // the run's input
   QString ResultsFile;  // the results file it wrote; empty: none
@@ -64,7 +64,7 @@ class TDetectabilityWindow final : public QWidget {
   QSize Wish() const;
 
   TDetRunShown Run;
-  TDetFigure Figure;  // the run's outcome, moved from Run, under the input's name
+  TDetFigure Figure;  // moved from Run, under the input's name
   TDetChartExport ChartExport;
   TAskExportPath AskExportPath;
   QPlainTextEdit* mmoReport = nullptr;

@@ -55,14 +55,58 @@ void RefuseNonFiniteBaseline(const TArrayOfDouble& LightCurve, const std::vector
                             ". Leave that frame out of the baseline or repair the light curve.");
 }
 
-// "FIRST to LAST" per range in the file's frame numbers, ranges separated by ", ".
-std::string BaselineText(const TDetOutcome& Outcome, const std::vector<double>& Frames) {
-  std::string Text;
-  for (const TDetRange& Range : Outcome.Baseline) {
-    if (Range.Last >= Frames.size()) return {};
-    if (!Text.empty()) Text += ", ";
-    Text += GeneralNumber(Frames[Range.First]) + " to " + GeneralNumber(Frames[Range.Last]);
-  }
+std::vector<TDetFrameRange> FrameRanges(const std::vector<TDetRange>& Ranges,
+                                        const std::vector<double>& Frames) {
+  std::vector<TDetFrameRange> Numbers;
+  for (const TDetRange& Range : Ranges)
+    if (Range.First <= Range.Last && Range.Last < Frames.size())
+      Numbers.push_back({Frames[Range.First], Frames[Range.Last]});
+  return Numbers;
+}
+
+TDetVerdict VerdictOf(double Probability) {
+  if (Probability >= 0.9) return TDetVerdict::Detectable;
+  return Probability < 0.5 ? TDetVerdict::NotDetectable : TDetVerdict::Marginal;
+}
+
+std::string Quoted(std::string_view Text) {
+  return "\"" + std::string(Text) + "\"";
+}
+
+std::string NoiseWarning(const TDetOutcome& Outcome) {
+  const double Low = Outcome.PredictedProbabilityNoiseLow;
+  const double High = Outcome.PredictedProbabilityNoiseHigh;
+  return "The noise estimate allows P from " + FixedNumber(Low, 2) + " to " + FixedNumber(High, 2) +
+         " at the predicted duration, from " + Quoted(VerdictText(VerdictOf(Low))) + " to " +
+         Quoted(VerdictText(VerdictOf(High))) + ": the verdict " +
+         Quoted(VerdictText(Outcome.Verdict)) +
+         " is not sure. A longer baseline measures the noise better.";
+}
+
+std::string ShortBaselineWarning(const TDetOutcome& Outcome) {
+  std::size_t Frames = 0;
+  for (const TDetRange& Range : Outcome.Baseline) Frames += Range.Last - Range.First + 1;
+  const TDetDurationResult* Longest = nullptr;
+  for (const TDetDurationResult& Row : Outcome.Durations)
+    if (!Longest || Row.Window > Longest->Window) Longest = &Row;
+  std::string Window;
+  if (Longest)
+    Window = ", " + std::to_string(Longest->Window) + " frames (" + DurationText(Longest->Seconds) +
+             " s)";
+  return "The baseline is short for events this long: its " + std::to_string(Frames) +
+         " frames hold fewer than ten windows of the longest duration looked at" + Window +
+         ". Slow drifts in a short baseline make τ low for long windows, and P too high.";
+}
+
+std::string DipWarning(const TDetOutcome& Outcome, const TDetFrameNumbers& Frames) {
+  std::string Text = "The light curve dips at frames " + GeneralNumber(Frames.Observed.First) +
+                     " to " + GeneralNumber(Frames.Observed.Last) +
+                     " deeper than noise alone makes (p " + PValueText(Outcome.Observed.PAdjusted) +
+                     " for all the durations looked at), inside the baseline, where it widens σ "
+                     "and raises τ.";
+  if (!Frames.BaselineWithout.empty())
+    Text += " Leave it out with the baseline " + BaselineOptionText(Frames.BaselineWithout) +
+            " (--baseline).";
   return Text;
 }
 
@@ -102,6 +146,27 @@ void RefuseTooFewValues(const TArrayOfDouble& LightCurve, const TCosModule& Cos,
 
 }  // namespace
 
+TDetFrameNumbers DetFrameNumbers(const TDetOutcome& Outcome, const std::vector<double>& Frames) {
+  TDetFrameNumbers Numbers;
+  Numbers.Baseline = FrameRanges(Outcome.Baseline, Frames);
+  const TDetObservedDip& Dip = Outcome.Observed;
+  if (Dip.FirstIndex <= Dip.LastIndex && Dip.LastIndex < Frames.size())
+    Numbers.Observed = {Frames[Dip.FirstIndex], Frames[Dip.LastIndex]};
+  Numbers.BaselineWithout = FrameRanges(Dip.BaselineWithout, Frames);
+  return Numbers;
+}
+
+std::vector<std::string> DetectabilityWarnings(const TDetOutcome& Outcome,
+                                               const TDetFrameNumbers& Frames) {
+  std::vector<std::string> Warnings;
+  if (NoiseIntervalCrossesVerdict(Outcome)) Warnings.push_back(NoiseWarning(Outcome));
+  if (Outcome.ShortBaseline) Warnings.push_back(ShortBaselineWarning(Outcome));
+  if (!Outcome.Durations.empty() && Outcome.Observed.InBaseline &&
+      Outcome.Observed.PAdjusted < 0.01)
+    Warnings.push_back(DipWarning(Outcome, Frames));
+  return Warnings;
+}
+
 std::string DetResultsFileName(std::string_view CsvPath, std::string_view Version) {
   return RemoveFinalCsv(CsvPath).append("_DET").append(Version).append("_Results.csv");
 }
@@ -136,6 +201,7 @@ TCheckOutcome CheckDetectability(TNocturoState& State, IPlatform& Platform, TDet
   Module.Summary = TDetSummary{};
   Module.Figure = TDetFigure{};
   Module.DetReport.clear();
+  Module.Warnings.clear();
   TCosModule Cos;
   Cos.KeepFigure = false;
   Cos.KeepSummary = false;
@@ -165,13 +231,16 @@ TCheckOutcome CheckDetectability(TNocturoState& State, IPlatform& Platform, TDet
   if (Module.Control.CheckOnly) return TCheckOutcome::NotRun;
 
   const std::string ResultsPath = DetResultsFileName(State.CsvFileName, Platform.VersionText());
+  TDetFrameNumbers Numbers = DetFrameNumbers(Outcome, Kept.Frames);
+  Module.Warnings = DetectabilityWarnings(Outcome, Numbers);
   TDetReportInputs Inputs;
   Inputs.FileName = FileNameOf(State.CsvFileName);
   Inputs.Aperture = Aperture;
   Inputs.RowsLeftOut = Cos.CosAnomalyCount;
   Inputs.FrameTimeGiven = Request.FrameTimeMs.has_value();
   Inputs.FieldRows = Kept.FramesPerRow != 1;
-  Inputs.BaselineFrames = BaselineText(Outcome, Kept.Frames);
+  Inputs.Frames = Numbers;
+  Inputs.Warnings = Module.Warnings;
   const auto Failure = WriteFileAtomically(ResultsPath, DetectabilityResultsCsv(Outcome, Inputs));
   if (Failure)
     Platform.ShowMessageBox("Cannot write the file \"" + ResultsPath + "\": " + *Failure,
@@ -179,8 +248,10 @@ TCheckOutcome CheckDetectability(TNocturoState& State, IPlatform& Platform, TDet
   Inputs.ResultsFile = ResultsPath;
   Inputs.Saved = !Failure;
   Module.DetReport = DetectabilityReport(Outcome, Inputs);
-  if (Module.KeepFigure) Module.Figure = {std::string(FileNameOf(State.CsvFileName)), Outcome};
-  if (Module.KeepSummary) Module.Summary = {true, std::move(Outcome)};
+  if (Module.KeepFigure)
+    Module.Figure = {std::string(FileNameOf(State.CsvFileName)), Outcome, LightCurve, Kept.Frames};
+  if (Module.KeepSummary)
+    Module.Summary = {true, std::move(Outcome), std::move(Numbers), Module.Warnings};
   if (Failure) return TCheckOutcome::ResultsNotSaved;
   State.ResultsFileName = ResultsPath;
   return TCheckOutcome::Completed;

@@ -1,6 +1,6 @@
 #include "checks/detectability/detectability_report.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -11,16 +11,32 @@ namespace nocturo {
 
 namespace {
 
-constexpr std::string_view kEqualLine =
-    "===============================================================";
-constexpr std::string_view kDashLine =
-    "---------------------------------------------------------------";
-constexpr std::string_view kCsvHeader =
-    "Duration (s),Frames,Window,Threshold (ADU),Depth/Threshold,P,P low,P high,Hits,Trials";
+// The width of the rules and the tables, and the longest line wrapped text is given.
+constexpr std::size_t kRuleWidth = 63;
+constexpr std::size_t kWidth = 72;
+// Joins a number to its unit in a text that AddWrapped breaks: never between the two.
+constexpr char kNoBreak = '\x1f';
+
+std::string WithUnit(std::string Number, std::string_view Unit) {
+  return Number.append(1, kNoBreak).append(Unit);
+}
+
+// Where the values of the labelled lines start.
+constexpr std::string_view kIndent = "                     ";
 
 std::string Decimal(std::uint64_t Value) {
-  char Buffer[24];
-  return {Buffer, std::to_chars(Buffer, Buffer + sizeof Buffer, Value).ptr};
+  return DecimalText(Value);
+}
+
+std::string Rule(char Mark) {
+  return std::string(kRuleWidth, Mark);
+}
+
+// Columns on screen: UTF-8 continuation bytes take none.
+std::size_t Columns(std::string_view Text) {
+  return static_cast<std::size_t>(std::count_if(Text.begin(), Text.end(), [](char C) {
+    return (static_cast<unsigned char>(C) & 0xC0) != 0x80;
+  }));
 }
 
 std::string PadLeft(std::string Text, std::size_t Width) {
@@ -28,13 +44,9 @@ std::string PadLeft(std::string Text, std::size_t Width) {
   return Text;
 }
 
-std::string Seconds(double Value) {
-  return FixedNumber(Value, 3) + " s";
-}
-
 std::string Answer(const std::optional<double>& Value, double FrameTimeMs) {
   if (!Value) return "none";
-  return Seconds(*Value) + " (" + FixedNumber(*Value * 1000 / FrameTimeMs, 2) + " frames)";
+  return DurationText(*Value) + " s (" + FixedNumber(*Value * 1000 / FrameTimeMs, 2) + " frames)";
 }
 
 std::string Interval(double Low, double High) {
@@ -55,15 +67,12 @@ std::string Joined(const std::vector<double>& Values, std::size_t First, int Dec
   return Text.empty() ? "none" : Text;
 }
 
-// "FIRST to LAST" per range: the file's frame numbers when known, else the light curve's indices.
-std::string BaselineFramesText(const TDetOutcome& Outcome, const TDetReportInputs& Inputs) {
-  if (!Inputs.BaselineFrames.empty()) return Inputs.BaselineFrames;
-  std::string Text;
-  for (const TDetRange& Range : Outcome.Baseline) {
-    if (!Text.empty()) Text += ", ";
-    Text += Decimal(Range.First) + " to " + Decimal(Range.Last);
-  }
-  return Text;
+// Index ranges as ranges of numbers, for a report without the file's frame numbers.
+std::vector<TDetFrameRange> AsNumbers(const std::vector<TDetRange>& Ranges) {
+  std::vector<TDetFrameRange> Numbers;
+  for (const TDetRange& Range : Ranges)
+    Numbers.push_back({static_cast<double>(Range.First), static_cast<double>(Range.Last)});
+  return Numbers;
 }
 
 std::size_t BaselineFrameCount(const TDetOutcome& Outcome) {
@@ -72,38 +81,182 @@ std::size_t BaselineFrameCount(const TDetOutcome& Outcome) {
   return Count;
 }
 
+// Text after Label, broken at spaces into lines of the report's width, the later ones indented
+// as the values of the labelled lines are (not at all without a label).
+void AddWrapped(TLineJoiner& Report, std::string_view Label, std::string_view Text) {
+  const std::string_view Indent = Label.empty() ? std::string_view() : kIndent;
+  std::string Line(Label);
+  std::size_t Used = Columns(Line);
+  bool Fresh = true;  // no word on the line yet
+  while (!Text.empty()) {
+    const std::size_t Space = Text.find(' ');
+    const std::string_view Word = Text.substr(0, Space);
+    Text.remove_prefix(Space == std::string_view::npos ? Text.size() : Space + 1);
+    if (Word.empty()) continue;
+    if (!Fresh && Used + 1 + Columns(Word) > kWidth) {
+      std::replace(Line.begin(), Line.end(), kNoBreak, ' ');
+      Report.Line({Line});
+      Line = Indent;
+      Used = Indent.size();
+      Fresh = true;
+    }
+    if (!Fresh) Line += ' ', ++Used;
+    Line += Word;
+    Used += Columns(Word);
+    Fresh = false;
+  }
+  std::replace(Line.begin(), Line.end(), kNoBreak, ' ');
+  Report.Line({Line});
+}
+
 void AddTable(TLineJoiner& Report, const TDetOutcome& Outcome) {
   Report.Line({" Dur. (s)   Frames Window   τ (ADU)    δ/τ      P 95 % interval"});
-  Report.Line({kDashLine});
+  Report.Line({Rule('-')});
   for (const TDetDurationResult& Row : Outcome.Durations)
-    Report.Line({PadLeft(FixedNumber(Row.Seconds, 3), 9), PadLeft(FixedNumber(Row.Frames, 2), 9),
-                 PadLeft(Decimal(Row.Window), 7), PadLeft(FixedNumber(Row.Threshold, 1), 10),
+    Report.Line({Row.Predicted ? "*" : " ", PadLeft(DurationText(Row.Seconds), 8),
+                 PadLeft(FixedNumber(Row.Frames, 2), 9), PadLeft(Decimal(Row.Window), 7),
+                 PadLeft(FixedNumber(Row.Threshold, 1), 10),
                  PadLeft(FixedNumber(Row.DepthOverThreshold, 2), 7),
                  PadLeft(FixedNumber(Row.Probability, 4), 7), " ",
                  Interval(Row.ProbabilityLow, Row.ProbabilityHigh)});
 }
 
-// What the run was asked, so that the file alone tells how to repeat it.
-void AddSettingsRows(std::string& Text, const TDetOutcome& Outcome,
-                     const TDetReportInputs& Inputs) {
-  const auto Row = [&Text](std::string_view Label, std::string_view Value) {
-    Text.append(Label).append(",").append(Value).append("\r\n");
-  };
-  if (Inputs.Aperture.empty())
-    Row("Target object", "1");
-  else
-    Row("Target aperture", Inputs.Aperture);
-  Row("Magnitude drop", GeneralNumber(Outcome.MagDrop));
-  Row("Predicted duration (s)", GeneralNumber(Outcome.PredictedSeconds));
-  Row("Baseline frames", BaselineFramesText(Outcome, Inputs));
-  Row("False-alarm rate", GeneralNumber(Outcome.FalseAlarm));
-  Row("Trials", Decimal(Outcome.Trials));
-  Row("Seed", Decimal(Outcome.Seed));
-  Row(Inputs.FrameTimeGiven ? "Frame time (ms) given" : "Frame time (ms)",
-      GeneralNumber(Outcome.FrameTimeMs));
+// The light curve's own statistic at each window, beside the threshold of noise alone.
+void AddObservedTable(TLineJoiner& Report, const TDetOutcome& Outcome) {
+  Report.Line({"The light curve itself: its largest statistic at each window"})
+      .Line()
+      .Line({" Dur. (s) Window   τ (ADU)  Obs. (ADU)  Obs./τ    p value"})
+      .Line({Rule('-')});
+  for (const TDetDurationResult& Row : Outcome.Durations) {
+    const double Ratio = Row.Threshold > 0 ? Row.ObservedStatistic / Row.Threshold : 0;
+    Report.Line({Row.Predicted ? "*" : " ", PadLeft(DurationText(Row.Seconds), 8),
+                 PadLeft(Decimal(Row.Window), 7), PadLeft(FixedNumber(Row.Threshold, 1), 10),
+                 PadLeft(FixedNumber(Row.ObservedStatistic, 1), 12),
+                 PadLeft(FixedNumber(Ratio, 2), 8), PadLeft(PValueText(Row.ObservedPValue), 11)});
+  }
+  Report.Line({Rule('-')});
+  AddWrapped(Report, "",
+             "p value: the share of noise-only trials whose statistic is as large or larger.");
+}
+
+void AddPrediction(TLineJoiner& Report, const TDetOutcome& Outcome) {
+  Report.Line({"Predicted, P       : ", FixedNumber(Outcome.PredictedProbability, 4),
+               " (the row marked *)"});
+  AddWrapped(Report, "Monte Carlo 95 %   : ",
+             Interval(Outcome.PredictedProbabilityLow, Outcome.PredictedProbabilityHigh) +
+                 " (the error of counting " + Decimal(Outcome.Trials) + " trials)");
+  if (Outcome.BootstrapRefits > 0)
+    AddWrapped(Report, "Noise estimate 95 %: ",
+               NoiseIntervalText(Outcome) + " (the error of measuring the noise on " +
+                   WithUnit(Decimal(BaselineFrameCount(Outcome)), "frames:") + " " +
+                   Decimal(Outcome.BootstrapRefits) + " bootstrap refits of " +
+                   WithUnit(Decimal(Outcome.BootstrapTrials), "trials") + " each)");
+  const bool Crosses = NoiseIntervalCrossesVerdict(Outcome);
+  Report.Line({"Verdict            : ", VerdictText(Outcome.Verdict),
+               Crosses ? " (noise estimate allows " + NoiseIntervalText(Outcome) + ")" : ""});
+}
+
+std::string MagDropText(const TDetOutcome& Outcome) {
+  const double MagDrop = Outcome.Observed.MagDrop;
+  if (std::isinf(MagDrop))
+    return "deeper than the whole signal (B = " + FixedNumber(Outcome.BaselineMean, 1) + " ADU)";
+  return "a drop of " + FixedNumber(MagDrop, 3) + " mag";
+}
+
+// Could the dip be noise: how often noise alone makes one as deep over all the durations.
+std::string_view NoiseAnswer(double PAdjusted) {
+  if (PAdjusted < 0.01)
+    return "hardly: noise alone makes a dip this deep in fewer than 1 % of light curves "
+           "(an event, or a cloud, wind or a tracking fault)";
+  if (PAdjusted < 0.05)
+    return "unlikely: noise alone makes a dip this deep in fewer than 5 % of light curves, "
+           "not conclusive";
+  return "yes: noise alone makes dips this deep, no sign of an event";
+}
+
+void AddObservedDip(TLineJoiner& Report, const TDetOutcome& Outcome,
+                    const TDetReportInputs& Inputs) {
+  const TDetObservedDip& Dip = Outcome.Observed;
+  const TDetFrameRange Frames = Inputs.Frames ? Inputs.Frames->Observed
+                                              : TDetFrameRange{static_cast<double>(Dip.FirstIndex),
+                                                               static_cast<double>(Dip.LastIndex)};
+  const std::vector<TDetFrameRange> Without =
+      Inputs.Frames ? Inputs.Frames->BaselineWithout : AsNumbers(Dip.BaselineWithout);
+  const std::size_t Window = Dip.LastIndex - Dip.FirstIndex + 1;
+  Report.Line({"Most significant dip, against noise alone:"});
+  AddWrapped(Report, "Frames             : ",
+             GeneralNumber(Frames.First) + " to " + GeneralNumber(Frames.Last) + " (a window of " +
+                 WithUnit(Decimal(Window), Window == 1 ? "frame" : "frames") + ", duration " +
+                 WithUnit(DurationText(Dip.Seconds), "s)"));
+  AddWrapped(Report, "Depth              : ",
+             FixedNumber(Dip.Depth, 1) +
+                 " ADU = " + FixedNumber(Outcome.Sigma > 0 ? Dip.Depth / Outcome.Sigma : 0, 2) +
+                 " σ, " + MagDropText(Outcome));
+  Report.Line({"p at its duration  : ", PValueText(Dip.PValue)});
+  AddWrapped(Report, "p, all durations   : ",
+             PValueText(Dip.PAdjusted) + " (adjusted for the " + Decimal(Outcome.Durations.size()) +
+                 " durations looked at)");
+  AddWrapped(Report, "Could it be noise? : ", NoiseAnswer(Dip.PAdjusted));
+  std::string InBaseline = Dip.InBaseline ? "yes" : "no";
+  if (Dip.InBaseline && Dip.PAdjusted < 0.01)
+    InBaseline += Without.empty() ? ", and the baseline holds little else"
+                                  : ", where it widens σ and τ: leave it out with the baseline " +
+                                        BaselineOptionText(Without) + " (--baseline)";
+  AddWrapped(Report, "In the baseline    : ", InBaseline);
 }
 
 }  // namespace
+
+std::string DurationText(double Seconds) {
+  if (!std::isfinite(Seconds)) return FixedNumber(Seconds, 3);
+  // Nine places drop the binary noise of a sum such as 0.22 × 3; the zeros after them go.
+  std::string Text = FixedNumber(Seconds, 9);
+  const std::size_t Point = Text.find('.');
+  while (Text.size() > Point + 4 && Text.back() == '0') Text.pop_back();
+  return Text.size() > Point + 7 ? FixedNumber(Seconds, 6) : Text;
+}
+
+std::string PValueText(double PValue) {
+  if (!(PValue > 0) || !std::isfinite(PValue)) return FixedNumber(PValue, 4);
+  const int Places = 1 - static_cast<int>(std::floor(std::log10(PValue)));
+  return FixedNumber(PValue, std::clamp(Places, 4, 9));
+}
+
+std::string BaselineOptionText(const std::vector<TDetFrameRange>& Ranges) {
+  std::string Text;
+  for (const TDetFrameRange& Range : Ranges) {
+    if (!Text.empty()) Text += ',';
+    Text += GeneralNumber(Range.First) + "-" + GeneralNumber(Range.Last);
+  }
+  return Text;
+}
+
+bool NoiseIntervalCrossesVerdict(const TDetOutcome& Outcome) {
+  if (Outcome.BootstrapRefits == 0) return false;
+  const double Low = Outcome.PredictedProbabilityNoiseLow;
+  const double High = Outcome.PredictedProbabilityNoiseHigh;
+  // Not detectable below 0.5, detectable from 0.9 on.
+  return (Low < 0.5 && High >= 0.5) || (Low < 0.9 && High >= 0.9);
+}
+
+std::string NoiseIntervalText(const TDetOutcome& Outcome) {
+  return FixedNumber(Outcome.PredictedProbabilityNoiseLow, 2) + "-" +
+         FixedNumber(Outcome.PredictedProbabilityNoiseHigh, 2);
+}
+
+std::vector<TDetFrameRange> BaselineFrameRanges(const TDetOutcome& Outcome,
+                                                const TDetReportInputs& Inputs) {
+  return Inputs.Frames ? Inputs.Frames->Baseline : AsNumbers(Outcome.Baseline);
+}
+
+std::string FrameRangesText(const std::vector<TDetFrameRange>& Ranges, std::string_view Separator) {
+  std::string Text;
+  for (const TDetFrameRange& Range : Ranges) {
+    if (!Text.empty()) Text += Separator;
+    Text += GeneralNumber(Range.First) + " to " + GeneralNumber(Range.Last);
+  }
+  return Text;
+}
 
 double ThresholdRelativeError(double FalseAlarm, std::size_t Trials) {
   // z by bisection on the upper tail ½ erfc(z / √2): plain and exact enough for a report.
@@ -120,19 +273,18 @@ double ThresholdRelativeError(double FalseAlarm, std::size_t Trials) {
 std::string DetectabilityReport(const TDetOutcome& Outcome, const TDetReportInputs& Inputs) {
   const std::string Adu = " ADU";
   TLineJoiner Report('\n');
-  Report.Line({"DETECTABILITY BY EVENT DURATION"}).Line({kEqualLine});
+  Report.Line({"DETECTABILITY BY EVENT DURATION"}).Line({Rule('=')});
   if (!Inputs.FileName.empty()) Report.Line({"Input              : ", Inputs.FileName});
   Report.Line({"Frames             : ", Decimal(Outcome.Frames)});
   if (Inputs.RowsLeftOut > 0)
     Report.Line({"Rows left out      : ", Decimal(Inputs.RowsLeftOut), " (signal anomalies)"});
-  const std::string Baseline = BaselineFramesText(Outcome, Inputs);
-  Report
-      .Line({"Frame time         : ", FixedNumber(Outcome.FrameTimeMs, 3), " ms",
-             Inputs.FieldRows ? " per field (each row is a field)" : "",
-             Inputs.FrameTimeGiven ? " (given)" : ""})
-      .Line({"Baseline frames    : ", Baseline, " (", Decimal(BaselineFrameCount(Outcome)),
-             " frames)"})
-      .Line({"Magnitude drop     : ", FixedNumber(Outcome.MagDrop, 3)})
+  Report.Line({"Frame time         : ", FixedNumber(Outcome.FrameTimeMs, 3), " ms",
+               Inputs.FieldRows ? " per field (each row is a field)" : "",
+               Inputs.FrameTimeGiven ? " (given)" : ""});
+  AddWrapped(Report, "Baseline frames    : ",
+             FrameRangesText(BaselineFrameRanges(Outcome, Inputs), ", ") + " (" +
+                 Decimal(BaselineFrameCount(Outcome)) + " frames)");
+  Report.Line({"Magnitude drop     : ", FixedNumber(Outcome.MagDrop, 3)})
       .Line({"Predicted duration : ", Answer(Outcome.PredictedSeconds, Outcome.FrameTimeMs)})
       .Line({"False-alarm rate α : ", GeneralNumber(Outcome.FalseAlarm)})
       .Line()
@@ -148,60 +300,40 @@ std::string DetectabilityReport(const TDetOutcome& Outcome, const TDetReportInpu
              FixedNumber(Outcome.EventDepthSigma, 2), " σ"})
       .Line();
   AddTable(Report, Outcome);
-  const bool DefaultTrials = Outcome.Trials == kDetDefaultTrials;
-  Report.Line({kDashLine})
+  Report.Line({Rule('-')})
       .Line({"Minimum detectable : ", Answer(Outcome.MinDetectableSeconds, Outcome.FrameTimeMs)})
-      .Line({"90 % detection     : ", Answer(Outcome.P90Seconds, Outcome.FrameTimeMs)})
-      .Line({"Predicted, P       : ", FixedNumber(Outcome.PredictedProbability, 4), " (",
-             Interval(Outcome.PredictedProbabilityLow, Outcome.PredictedProbabilityHigh), ")"})
-      .Line({"Verdict            : ", VerdictText(Outcome.Verdict)})
-      .Line({kDashLine})
+      .Line({"90 % detection     : ", Answer(Outcome.P90Seconds, Outcome.FrameTimeMs)});
+  AddPrediction(Report, Outcome);
+  if (!Outcome.Durations.empty()) {
+    Report.Line({Rule('-')});
+    AddObservedTable(Report, Outcome);
+    Report.Line();
+    AddObservedDip(Report, Outcome, Inputs);
+  }
+  if (!Inputs.Warnings.empty()) Report.Line({Rule('-')});
+  for (const std::string& Warning : Inputs.Warnings)
+    AddWrapped(Report, "Warning            : ", Warning);
+  const bool DefaultTrials = Outcome.Trials == kDetDefaultTrials;
+  Report.Line({Rule('-')})
       .Line({"Trials             : ", Decimal(Outcome.Trials), DefaultTrials ? " (default)" : "",
              " noise-only, as many with the event"})
       .Line({"Seed               : ", Decimal(Outcome.Seed)})
       .Line({"Why these trials   : τ to about ",
              FixedNumber(100 * ThresholdRelativeError(Outcome.FalseAlarm, Outcome.Trials), 2),
              " % (1 standard error),"})
-      .Line({"                     P to ±",
+      .Line({kIndent, "P to ±",
              FixedNumber(0.98 / std::sqrt(static_cast<double>(Outcome.Trials)), 4),
-             " at most (95 %)"})
-      .Line({"Intervals          : Wilson score, 95 %"})
-      .Line({kDashLine});
+             " at most (95 %)"});
+  AddWrapped(Report, "Intervals          : ",
+             "Monte Carlo: Wilson score, 95 %; noise estimate: the 2.5-97.5 % range of P over "
+             "bootstrap copies of the baseline, each refitted");
+  Report.Line({Rule('-')});
   if (Inputs.ResultsFile)
     Report.Line({Inputs.Saved ? "Results saved in file: " : "Results NOT saved, file error: "})
         .Line({*Inputs.ResultsFile})
-        .Line({kDashLine});
+        .Line({Rule('-')});
   Report.Line({"END."});
   return Report.Take();
-}
-
-std::string DetectabilityResultsCsv(const TDetOutcome& Outcome, const TDetReportInputs& Inputs) {
-  const auto Optional = [](const std::optional<double>& Value) {
-    return Value ? GeneralNumber(*Value) : std::string("none");
-  };
-  std::string Text(kCsvHeader);
-  Text += "\r\n";
-  for (const TDetDurationResult& Row : Outcome.Durations) {
-    for (const double Value :
-         {Row.Seconds, Row.Frames, static_cast<double>(Row.Window), Row.Threshold,
-          Row.DepthOverThreshold, Row.Probability, Row.ProbabilityLow})
-      Text.append(GeneralNumber(Value)).append(",");
-    Text.append(GeneralNumber(Row.ProbabilityHigh))
-        .append(",")
-        .append(Decimal(Row.Hits))
-        .append(",")
-        .append(Decimal(Outcome.Trials))
-        .append("\r\n");
-  }
-  Text.append("Minimum detectable (s),")
-      .append(Optional(Outcome.MinDetectableSeconds))
-      .append("\r\n");
-  Text.append("90% detection (s),").append(Optional(Outcome.P90Seconds)).append("\r\n");
-  Text.append("Predicted (s),").append(GeneralNumber(Outcome.PredictedSeconds)).append("\r\n");
-  Text.append("Predicted P,").append(GeneralNumber(Outcome.PredictedProbability)).append("\r\n");
-  Text.append("Verdict,").append(VerdictText(Outcome.Verdict)).append("\r\n");
-  AddSettingsRows(Text, Outcome, Inputs);
-  return Text;
 }
 
 }  // namespace nocturo

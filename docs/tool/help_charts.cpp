@@ -27,10 +27,10 @@ namespace fs = std::filesystem;
 constexpr int kChartWidth = 760;
 
 // The acquisition-delay chart stacks a plot per LED above its delays and the detectability chart
-// has two rows of panels, so they are drawn taller.
+// has the recording above two rows of panels, so they are drawn taller.
 int ChartHeight(const QString& Name) {
   if (Name == QLatin1String("chart-acquisition-delay")) return 720;
-  return Name == QLatin1String("chart-detectability") ? 640 : 470;
+  return Name.startsWith(QLatin1String("chart-detectability")) ? 760 : 470;
 }
 
 // A temporary folder that is also the working folder while it lives: the occulted-signal check
@@ -84,6 +84,9 @@ const TChartExample kChartExamples[] = {
     // The guide's worked example: a drop of 0.4 magnitude lasting 0.2 s.
     {"chart-detectability", TCheckKind::Detectability, "rehearsal.csv", test::RehearsalRecording,
      "0.4", 0.2},
+    // The positive example: an event of 0.24 s and 1.0 magnitude in the same recording.
+    {"chart-detectability-event", TCheckKind::Detectability, "event.csv",
+     test::EventRehearsalRecording, "1.0", 0.24},
 };
 
 // The figure of the guide's main example, from a real run of its check.

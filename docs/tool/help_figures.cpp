@@ -493,6 +493,10 @@ const std::vector<TFigure>& Figures() {
        [](QPainter& Painter) { DrawRunChart(Painter, QStringLiteral("chart-acquisition-delay")); }},
       {"chart-detectability", RunChartSize(QStringLiteral("chart-detectability")),
        [](QPainter& Painter) { DrawRunChart(Painter, QStringLiteral("chart-detectability")); }},
+      {"chart-detectability-event", RunChartSize(QStringLiteral("chart-detectability-event")),
+       [](QPainter& Painter) {
+         DrawRunChart(Painter, QStringLiteral("chart-detectability-event"));
+       }},
   };
   return List;
 }

@@ -192,6 +192,18 @@ TDetFigure DetFigure() {
   Example.DetectedStart = 600;
   Example.Statistic = 760;
   Example.Detected = true;
+  // The recording itself, numbered from frame 12, with a dip at frames 512 to 516.
+  for (int Frame = 0; Frame < 1200; ++Frame) {
+    Figure.FrameNumbers.push_back(12 + Frame);
+    Figure.LightCurve.push_back(2400 + 300 * std::sin(Frame * 1.7) -
+                                (Frame >= 500 && Frame < 505 ? 1500 : 0));
+  }
+  Outcome.TrendIntercept = 2400;
+  Outcome.Observed = {
+      .FirstIndex = 500, .LastIndex = 504, .Seconds = 0.2, .Depth = 1500, .PAdjusted = 0.0001};
+  Outcome.PredictedProbabilityNoiseLow = 0.6;
+  Outcome.PredictedProbabilityNoiseHigh = 0.95;
+  Outcome.BootstrapRefits = 200;
   return Figure;
 }
 

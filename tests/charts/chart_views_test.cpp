@@ -372,8 +372,9 @@ class TChartViewsTest : public QObject {
                                   .arg(Size.height())));
   }
 
-  // The detectability chart's panels, drawn straight onto the plot, take the picture's text size
-  // too, in their axes and their legends, which stand above the panels, off their points.
+  // The detectability chart's five panels (the recording across the top), drawn straight onto the
+  // plot, take the picture's text size too, in their axes and their legends, which stand above the
+  // panels, off their points.
   void detectabilityTextFollowsTheSize_data() {
     QTest::addColumn<QSize>("Size");
     QTest::addColumn<int>("TextPixels");
@@ -385,7 +386,7 @@ class TChartViewsTest : public QObject {
     QFETCH(QSize, Size);
     QFETCH(int, TextPixels);
     const auto Plot = Draw(DetFigure(), Size);
-    QCOMPARE(Plot->axisRects().size(), 4);
+    QCOMPARE(Plot->axisRects().size(), 5);
     for (QCPAxisRect* Rect : Plot->axisRects()) {
       for (QCPAxis* Axis : {Rect->axis(QCPAxis::atBottom), Rect->axis(QCPAxis::atLeft)}) {
         QCOMPARE(Axis->tickLabelFont().pixelSize(), TextPixels);
@@ -394,7 +395,7 @@ class TChartViewsTest : public QObject {
     }
     // A legend above each panel, off its points.
     const auto& Legends = Plot->ChartCanvas().Legends();
-    QCOMPARE(Legends.size(), std::size_t{4});
+    QCOMPARE(Legends.size(), std::size_t{5});
     for (QCPLegend* Legend : Legends) {
       QCOMPARE(Legend->font().pixelSize(), TextPixels);
       QVERIFY(Legend->outerRect().right() <= Size.width());

@@ -2,6 +2,7 @@
 // refusals, and the same bytes whatever the number of jobs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -87,6 +88,14 @@ class DetectabilityCli : public ::testing::Test {
   fs::path Results(const std::string& Name) const {
     return Folder.Path() / (Name + "_DET" + std::string(kVersionText) + "_Results.csv");
   }
+  // JSON lines that follow the runner's schema.
+  void ExpectValid(const std::string& Lines) const {
+    Folder.Write("lines.jsonl", Lines);
+    const std::string Command = std::string(NOCTURO_PYTHON) + " " + NOCTURO_JSON_VALIDATOR + " " +
+                                NOCTURO_JSON_SCHEMA + " " +
+                                (Folder.Path() / "lines.jsonl").string();
+    EXPECT_EQ(std::system(Command.c_str()), 0) << Command;
+  }
 
   test::TTempFolder Folder;
   test::TWorkingDirectory Here;
@@ -116,9 +125,18 @@ TEST_F(DetectabilityCli, TakesTheTimeOfARowInAFieldModeFile) {
   const auto Frames = RunCli(Args({"--json", "frames.csv"}));
   ASSERT_EQ(Fields.Exit, 0) << Fields.Err;
   ASSERT_EQ(Frames.Exit, 0) << Frames.Err;
-  const json FieldSummary = json::parse(Fields.Out)["summary"];
+  json FieldSummary = json::parse(Fields.Out)["summary"];
+  json FrameSummary = json::parse(Frames.Out)["summary"];
   EXPECT_EQ(FieldSummary["frame_time_ms"], 20.0);
-  EXPECT_EQ(FieldSummary, json::parse(Frames.Out)["summary"]);
+  // The frame numbers are the file's own.
+  EXPECT_EQ(FieldSummary["baseline"], json::parse("[[100, 299.5]]"));
+  EXPECT_EQ(FrameSummary["baseline"], json::parse("[[100, 499]]"));
+  for (json* Summary : {&FieldSummary, &FrameSummary}) {
+    Summary->erase("baseline");
+    (*Summary)["observed"].erase("first_frame");
+    (*Summary)["observed"].erase("last_frame");
+  }
+  EXPECT_EQ(FieldSummary, FrameSummary);
 
   const auto Report = RunCli(Args({"fields.csv"}));
   EXPECT_NE(Report.Out.find("Frame time         : 20.000 ms per field (each row is a field)\n"),
@@ -181,10 +199,62 @@ TEST_F(DetectabilityCli, JsonFollowsTheSchemaAndJobsChangeNoByte) {
   EXPECT_EQ(Summary["predicted_seconds"], 0.2);
   EXPECT_GE(Summary["durations"].size(), 2U);
 
-  Folder.Write("lines.jsonl", One.Out);
-  const std::string Command = std::string(NOCTURO_PYTHON) + " " + NOCTURO_JSON_VALIDATOR + " " +
-                              NOCTURO_JSON_SCHEMA + " " + (Folder.Path() / "lines.jsonl").string();
-  EXPECT_EQ(std::system(Command.c_str()), 0) << Command;
+  EXPECT_EQ(Summary["baseline"], json::parse("[[7, 406]]"));
+  EXPECT_TRUE(Summary["warnings"].is_array());
+  ExpectValid(One.Out);
+}
+
+// Two ranges of frames end to end: the report lists them, the results file keeps them in one
+// field, the JSON gives them as pairs of frame numbers.
+TEST_F(DetectabilityCli, TakesABaselineOfSeveralRanges) {
+  const auto Run = RunCli(Args({"--baseline", "7-150,170-406", "a.csv"}));
+  ASSERT_EQ(Run.Exit, 0) << Run.Err;
+  // Frame 24 is an anomaly, left out of the light curve.
+  EXPECT_NE(Run.Out.find("\nBaseline frames    : 7 to 150, 170 to 406 (380 frames)\n"),
+            std::string::npos)
+      << Run.Out;
+  EXPECT_NE(ReadWholeFile(Results("a")).find("\r\nBaseline frames,7 to 150; 170 to 406\r\n"),
+            std::string::npos);
+  const auto Json = RunCli(Args({"--json", "--baseline", "7-150,170-406", "a.csv"}));
+  ASSERT_EQ(Json.Exit, 0) << Json.Err;
+  const json Summary = json::parse(Json.Out)["summary"];
+  EXPECT_EQ(Summary["baseline"], json::parse("[[7, 150], [170, 406]]"));
+  ExpectValid(Json.Out);
+  // The summary table flattens the dip's fields.
+  ASSERT_EQ(RunCli(Args({"--summary", "table.csv", "a.csv"})).Exit, 0);
+  const std::string Table = ReadWholeFile(Folder.Path() / "table.csv");
+  const std::string Header = Table.substr(0, Table.find('\r'));
+  for (const char* Column : {",predicted_probability_noise_low,predicted_probability_noise_high,",
+                             ",observed_first_frame,observed_last_frame,", ",observed_p_adjusted,"})
+    EXPECT_NE(Header.find(Column), std::string::npos) << Column << " in " << Header;
+}
+
+// A warning goes to standard error under its caption, as the window's box would show it, into the
+// JSON record's messages and its summary, and into the report.
+TEST_F(DetectabilityCli, WarnsOfAShortBaselineOnStandardError) {
+  const std::string Warning =
+      "The baseline is short for events this long: its 33 frames hold fewer than ten windows of "
+      "the longest duration looked at";
+  const auto Run = RunCli(Args({"--baseline", "7-40", "a.csv"}));
+  ASSERT_EQ(Run.Exit, 0) << Run.Err;
+  EXPECT_NE(Run.Err.find("Warning\n" + Warning), std::string::npos) << Run.Err;
+  EXPECT_NE(Run.Out.find("Warning            : The baseline is short for events this long"),
+            std::string::npos)
+      << Run.Out;
+  const auto Json = RunCli(Args({"--json", "--baseline", "7-40", "a.csv"}));
+  const json Record = json::parse(Json.Out);
+  const json& Warnings = Record["summary"]["warnings"];
+  const auto Short = std::find_if(Warnings.begin(), Warnings.end(), [&Warning](const json& Text) {
+    return Text.get<std::string>().starts_with(Warning);
+  });
+  ASSERT_NE(Short, Warnings.end()) << Json.Out;
+  EXPECT_NE(std::find(Record["messages"].begin(), Record["messages"].end(),
+                      json{{"caption", "Warning"}, {"text", *Short}}),
+            Record["messages"].end())
+      << Json.Out;
+  ExpectValid(Json.Out);
+  // None on the whole light curve.
+  EXPECT_EQ(RunCli(Args({"a.csv"})).Err.find("The baseline is short"), std::string::npos);
 }
 
 TEST_F(DetectabilityCli, RefusesWhatItCannotRunAndWritesNothing) {

@@ -122,6 +122,19 @@ std::string EditedRehearsalRecording() {
   return TangraFile("D:\\Captures\\2025-03-14\\rehearsal.adv", kStars, Rows);
 }
 
+std::string EventRehearsalRecording() {
+  std::vector<TRow> Rows = RehearsalRows();
+  for (TRow& Row : Rows) {
+    const int Frame = std::stoi(Row.FrameNo);
+    if (Frame < 612 || Frame > 617) continue;
+    // 10^(-1.0/2.5) = 0.398 of the target's light, its background as it was.
+    const std::int64_t Background = std::stoll(Row.Values[1]);
+    const std::int64_t Value = std::stoll(Row.Values[0]) - Background;
+    Row.Values[0] = std::to_string(Background + Value * 398 / 1000);
+  }
+  return TangraFile("D:\\Captures\\2025-03-14\\rehearsal.adv", kStars, Rows);
+}
+
 std::string PcClockRecording() {
   TSequence Random(7013);
   std::vector<std::string> Times;

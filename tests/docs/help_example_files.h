@@ -15,6 +15,10 @@ std::string RehearsalRecording();
 // 1033 holds "#N/A" for its signal.
 std::string EditedRehearsalRecording();
 
+// Detectability of a positive observation: the rehearsal recording with an event of six frames
+// (frames 612 to 617, 0.24 s) that dims the target by 1.0 magnitude.
+std::string EventRehearsalRecording();
+
 // Check Timestamps: 1,500 frames of 40 ms stamped by a computer clock (each stamp 0 to 8 ms
 // late), and one frame lost after frame 700.
 std::string PcClockRecording();

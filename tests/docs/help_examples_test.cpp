@@ -266,6 +266,23 @@ TEST(HelpExamples, DetectabilityGuideShowsWhatTheRunGives) {
   ASSERT_EQ(0, Shallow.Exit) << Shallow.Err;
   Actual["det-shallow-excerpt"] = Folder.AsShown(Shallow.Out);
 
+  // A positive observation: the event found in the light curve, then left out of the baseline.
+  const std::string Event = Folder.Write("event.csv", EventRehearsalRecording());
+  const auto RunEvent = [&](const std::vector<std::string>& More) {
+    std::vector<std::string> Arguments = {"detectability", "--mag-drop", "1.0", "--duration",
+                                          "0.24"};
+    Arguments.insert(Arguments.end(), More.begin(), More.end());
+    Arguments.push_back(Event);
+    return RunCli(Arguments);
+  };
+  const TCliRun Found = RunEvent({});
+  ASSERT_EQ(0, Found.Exit) << Found.Err;
+  Actual["det-event-excerpt"] = Folder.AsShown(Found.Out);
+  Actual["det-event-warning"] = Folder.AsShown(Found.Err);
+  const TCliRun LeftOut = RunEvent({"--baseline", "12-611,618-1211"});
+  ASSERT_EQ(0, LeftOut.Exit) << LeftOut.Err;
+  Actual["det-event-left-out-excerpt"] = Folder.AsShown(LeftOut.Out);
+
   CompareWithGuide("Detectability_Help_en", Actual);
 }
 

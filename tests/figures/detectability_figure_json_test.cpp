@@ -31,7 +31,14 @@ TDetFigure RunFigure() {
   Options.PredictedSeconds = 0.2;
   Options.Trials = 2000;
   Options.Threads = 1;
-  return {"rec.csv", RunDetectability(Curve, 0.04, Options)};
+  TDetFigure Figure{"rec.csv", RunDetectability(Curve, 0.04, Options), Curve, {}};
+  for (int Frame = 0; Frame < 240; ++Frame) Figure.FrameNumbers.push_back(100 + Frame * 0.5);
+  Figure.Outcome.Observed = {
+      .FirstIndex = 120, .LastIndex = 124, .Seconds = 0.2, .Depth = 412.5, .PAdjusted = 0.0042};
+  Figure.Outcome.PredictedProbabilityNoiseLow = 0.41;
+  Figure.Outcome.PredictedProbabilityNoiseHigh = 0.93;
+  Figure.Outcome.BootstrapRefits = 200;
+  return Figure;
 }
 
 TEST(DetectabilityChartRequest, ARunComesBackWithWhatItsChartDraws) {
@@ -67,6 +74,18 @@ TEST(DetectabilityChartRequest, ARunComesBackWithWhatItsChartDraws) {
   EXPECT_EQ(A.Example.Window, B.Example.Window);
   EXPECT_EQ(A.Example.DetectedStart, B.Example.DetectedStart);
   EXPECT_EQ(A.Example.Detected, B.Example.Detected);
+  // The recording's panel: the light curve, its numbers, its trend and its dip.
+  EXPECT_EQ(Bits(Sent.LightCurve), Bits(Back.LightCurve));
+  EXPECT_EQ(Bits(Sent.FrameNumbers), Bits(Back.FrameNumbers));
+  EXPECT_EQ(Bits({A.TrendSlope, A.TrendIntercept, A.PredictedProbabilityNoiseLow,
+                  A.PredictedProbabilityNoiseHigh, A.Observed.Seconds, A.Observed.Depth,
+                  A.Observed.PAdjusted}),
+            Bits({B.TrendSlope, B.TrendIntercept, B.PredictedProbabilityNoiseLow,
+                  B.PredictedProbabilityNoiseHigh, B.Observed.Seconds, B.Observed.Depth,
+                  B.Observed.PAdjusted}));
+  EXPECT_EQ(B.BootstrapRefits, 200U);
+  EXPECT_EQ(B.Observed.FirstIndex, 120U);
+  EXPECT_EQ(B.Observed.LastIndex, 124U);
 
   // No duration detectable: the answers that do not exist stay absent.
   TDetFigure None = Sent;
@@ -86,6 +105,9 @@ TEST(DetectabilityChartRequest, RefusesPartsThatDoNotFitTogether) {
   Figure.Outcome.NoiseHistogram = {{0, 1, 2, 4}, {5, 7, 1}};
   Figure.Outcome.Example.Values = {1, 5, 3};
   Figure.Outcome.Example.Window = 2;
+  Figure.LightCurve = {10, 9, 11, 10};
+  Figure.FrameNumbers = {1, 2, 3, 4};
+  Figure.Outcome.Observed.LastIndex = 3;
   const std::string Json = ChartRequestToJson({"detectability", "", Figure});
   ASSERT_NO_THROW(ChartRequestFromJson(Json));
   const auto Replaced = [&Json](const std::string& From, const std::string& To) {
@@ -102,6 +124,8 @@ TEST(DetectabilityChartRequest, RefusesPartsThatDoNotFitTogether) {
       {Replaced(R"("Window":2)", R"("Window":4)"), "\"Window\""},
       {Replaced(R"("Detected":false)", R"("Detected":0)"), "\"Detected\""},
       {Replaced(R"("FileName":"",)", ""), "\"FileName\" is missing"},
+      {Replaced(R"("LightCurve":"10 9 11 10")", R"("LightCurve":"10 9 11")"), "differ in length"},
+      {Replaced(R"("LastIndex":3)", R"("LastIndex":5)"), "\"LastIndex\""},
   };
   for (const auto& [Text, Says] : Cases) {
     try {

@@ -103,6 +103,13 @@ void ExpectSame(const nocturo::TDetFigure& A, const nocturo::TDetFigure& B) {
              X.Example.DetectedStart == Y.Example.DetectedStart &&
              X.Example.Detected == Y.Example.Detected,
          "the example's window changed");
+  ExpectSame(A.LightCurve, B.LightCurve);
+  ExpectSame(A.FrameNumbers, B.FrameNumbers);
+  ExpectSame({X.TrendSlope, X.TrendIntercept, X.Observed.Depth, X.Observed.PAdjusted},
+             {Y.TrendSlope, Y.TrendIntercept, Y.Observed.Depth, Y.Observed.PAdjusted});
+  Expect(X.Observed.FirstIndex == Y.Observed.FirstIndex &&
+             X.Observed.LastIndex == Y.Observed.LastIndex,
+         "the dip's window changed");
 }
 
 }  // namespace

@@ -35,6 +35,31 @@ nocturo::TDetOutcome Run() {
   return nocturo::RunDetectability(LightCurve(), 0.04, Options);
 }
 
+// The run's figure with its light curve, numbered from frame 7; its dip and noise interval set
+// by hand, so that what the chart says of them is known.
+nocturo::TDetFigure RunFigure() {
+  nocturo::TDetFigure Figure;
+  Figure.FileName = "night.csv";
+  Figure.Outcome = Run();
+  Figure.LightCurve = LightCurve();
+  for (std::size_t I = 0; I < Figure.LightCurve.size(); ++I)
+    Figure.FrameNumbers.push_back(7 + static_cast<double>(I));
+  Figure.Outcome.Observed.FirstIndex = 300;
+  Figure.Outcome.Observed.LastIndex = 304;
+  Figure.Outcome.Observed.PAdjusted = 0.002;
+  Figure.Outcome.BootstrapRefits = 100;
+  Figure.Outcome.PredictedProbabilityNoiseLow = 0.3;
+  Figure.Outcome.PredictedProbabilityNoiseHigh = 0.7;
+  return Figure;
+}
+
+QVector<double> KeysOf(const QCPGraph& Graph) {
+  QVector<double> Keys;
+  for (auto It = Graph.data()->constBegin(); It != Graph.data()->constEnd(); ++It)
+    Keys.push_back(It->key);
+  return Keys;
+}
+
 QVector<double> ValuesOf(const QCPGraph& Graph) {
   QVector<double> Values;
   for (auto It = Graph.data()->constBegin(); It != Graph.data()->constEnd(); ++It)
@@ -55,9 +80,12 @@ class TDetectabilityChartTest : public QObject {
 
  private slots:
   void drawsTheRunsTable() {
-    const nocturo::TDetOutcome Outcome = Run();
+    nocturo::TDetFigure Figure = RunFigure();
+    Figure.LightCurve.clear();
+    Figure.FrameNumbers.clear();
+    const nocturo::TDetOutcome& Outcome = Figure.Outcome;
     QCustomPlot Plot;
-    nocturo::charts::DrawDetectability(Plot, Outcome, QStringLiteral("Detectability"));
+    nocturo::charts::DrawDetectability(Plot, Figure, QStringLiteral("Detectability"));
     QCOMPARE(Plot.axisRects().size(), 4);
     QVector<double> Probability, Threshold, Depth;
     for (const nocturo::TDetDurationResult& Row : Outcome.Durations) {
@@ -86,11 +114,44 @@ class TDetectabilityChartTest : public QObject {
     QVERIFY(Outcome.MinDetectableSeconds);
     QVERIFY(GraphNamed(Plot, QStringLiteral("Event of %1 s (minimum detectable)")
                                  .arg(*Outcome.MinDetectableSeconds, 0, 'f', 3)));
-    nocturo::TDetOutcome Undetectable = Outcome;
-    Undetectable.MinDetectableSeconds.reset();
-    Undetectable.Example.Seconds = Undetectable.PredictedSeconds;
+    // The noise estimate's interval stands at the prediction.
+    const QCPGraph* Noise = GraphNamed(Plot, QStringLiteral("Noise estimate 95 %"));
+    QVERIFY(Noise);
+    QCOMPARE(ValuesOf(*Noise), QVector<double>({0.3, 0.7}));
+    QCOMPARE(KeysOf(*Noise), QVector<double>({0.2, 0.2}));
+    nocturo::TDetFigure Undetectable = Figure;
+    Undetectable.Outcome.MinDetectableSeconds.reset();
+    Undetectable.Outcome.Example.Seconds = Undetectable.Outcome.PredictedSeconds;
     nocturo::charts::DrawDetectability(Plot, Undetectable, QStringLiteral("Detectability"));
     QVERIFY(GraphNamed(Plot, QStringLiteral("Event of 0.200 s (predicted)")));
+  }
+
+  // With the light curve, a fifth panel across the top: the recording at its frame numbers, the
+  // trend removed from its noise, and its most significant dip named and shaded.
+  void drawsTheRecordingWithItsDip() {
+    const nocturo::TDetFigure Figure = RunFigure();
+    QCustomPlot Plot;
+    nocturo::charts::DrawDetectability(Plot, Figure, QStringLiteral("Detectability"));
+    QCOMPARE(Plot.axisRects().size(), 5);
+    const QCPGraph* Curve = GraphNamed(Plot, QStringLiteral("Light curve"));
+    const QCPGraph* Trend = GraphNamed(Plot, QStringLiteral("Trend of the baseline"));
+    QVERIFY(Curve && Trend);
+    QCOMPARE(ValuesOf(*Curve), QVector<double>(Figure.LightCurve.begin(), Figure.LightCurve.end()));
+    QCOMPARE(KeysOf(*Curve),
+             QVector<double>(Figure.FrameNumbers.begin(), Figure.FrameNumbers.end()));
+    const double Slope = Figure.Outcome.TrendSlope, Intercept = Figure.Outcome.TrendIntercept;
+    QCOMPARE(ValuesOf(*Trend).back(), Intercept + Slope * 599);
+    QVERIFY(GraphNamed(Plot, QStringLiteral("Most significant dip, frames 307 to 311 (p 0.0020 "
+                                            "for all durations)")));
+    // The recording's panel stands above the others, as wide as the two columns of them.
+    Plot.resize(1200, 900);
+    Plot.replot();
+    const QCPAxisRect* Top = Curve->keyAxis()->axisRect();
+    for (QCPAxisRect* Rect : Plot.axisRects())
+      if (Rect != Top) {
+        QVERIFY(Rect->top() > Top->bottom());
+        QVERIFY(Rect->width() < Top->width() * 2 / 3);
+      }
   }
 
   // From the main window's report to the exported chart: titled with the file, the duration and
@@ -121,9 +182,8 @@ class TDetectabilityChartTest : public QObject {
   }
 
   void exportsEveryFormat() {
-    const nocturo::TDetOutcome Outcome = Run();
     QCustomPlot Plot;
-    nocturo::charts::DrawDetectability(Plot, Outcome, QStringLiteral("Detectability"));
+    nocturo::charts::DrawDetectability(Plot, RunFigure(), QStringLiteral("Detectability"));
     const nocturo::test::TTempFolder Folder;
     for (const char* Name : {"det.png", "det.svg", "det.pdf"}) {
       const std::string Path = (Folder.Path() / Name).string();

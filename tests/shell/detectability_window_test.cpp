@@ -112,6 +112,11 @@ class TDetectabilityWindowTest : public QObject {
         << "2500-100"
         << "Baseline frames: takes FIRST-LAST, the frame numbers of the baseline's first and last "
            "frames (e.g. 100-2500), or several such ranges separated by ',' (e.g. 2-155,172-240)";
+    QTest::newRow("second range without its end")
+        << "ediBaseline"
+        << "1-250,300"
+        << "Baseline frames: takes FIRST-LAST, the frame numbers of the baseline's first and last "
+           "frames (e.g. 100-2500), or several such ranges separated by ',' (e.g. 2-155,172-240)";
     QTest::newRow("false alarm above 0.5")
         << "ediFalseAlarm"
         << "0.6"
@@ -168,6 +173,30 @@ class TDetectabilityWindowTest : public QObject {
     QCOMPARE(Request.FalseAlarm, nocturo::kDetDefaultFalseAlarm);
     QCOMPARE(Request.Trials, nocturo::kDetDefaultTrials);
     QCOMPARE(Request.Seed, nocturo::kDetDefaultSeed);
+  }
+
+  // A baseline of two ranges goes from the dialog to the run, whose report lists them.
+  void dialogTakesSeveralRanges() {
+    TRecording Recording(600);
+    QWidget Window;
+    Window.show();
+    TDetectabilitySession Session;
+    Session.Start(&Window, Recording.State);
+    TDetectabilityDialog* Dialog = Session.SettingsDialog();
+    QVERIFY(Dialog);
+    Dialog->findChild<QLineEdit*>("ediDuration")->setText("0.4");
+    Dialog->findChild<QLineEdit*>("ediBaseline")->setText("1-250,300-600");
+    Dialog->findChild<QLineEdit*>("ediTrials")->setText("2000");
+    DialogButton(*Dialog, "Run")->click();
+    QVERIFY(TDialogs::ShownBoxes().empty());
+    QVERIFY(Session.Running());
+    QTRY_VERIFY_WITH_TIMEOUT(!Session.Running(), 60000);
+    TDetectabilityWindow* Report = Session.ResultWindow();
+    QVERIFY(Report);
+    const QString Text = Report->findChild<QPlainTextEdit*>("mmoReport")->toPlainText();
+    QVERIFY2(Text.contains("\nBaseline frames    : 1 to 250, 300 to 600 (551 frames)\n"),
+             qPrintable(Text));
+    Report->close();
   }
 
   // What the run refuses on the report's light curve is refused before the dialog closes: it
