@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "common/number_conversion.h"
 #include "common/system_locale.h"
 
 namespace nocturo {
@@ -34,7 +35,7 @@ bool EqualsNoCase(std::string_view Text, std::string_view Word) {
 // The nearest double to an unsigned decimal number already checked for its form.
 double ReadDecimal(std::string_view Number) {
   double Value = 0;
-  const auto [End, Error] = std::from_chars(Number.data(), Number.data() + Number.size(), Value);
+  const auto [End, Error] = ReadDouble(Number.data(), Number.data() + Number.size(), Value);
   if (Error == std::errc{} && End == Number.data() + Number.size()) return Value;
   // Out of range: let the C library round to infinity or to a subnormal or zero.
   const std::string Copy(Number);
