@@ -247,4 +247,15 @@ bool IsValidUtf8(std::string_view Text) {
   return true;
 }
 
+bool IsUsableSeparator(std::string_view Separator) {
+  if (Separator.empty()) return true;
+  if (!IsOneUtf8Character(Separator)) return false;
+  const auto First = static_cast<unsigned char>(Separator[0]);
+  if (First < 0x20 || First == 0x7F || (First >= '0' && First <= '9')) return false;
+  if (Separator.find_first_of("+-eE") != std::string_view::npos) return false;
+  // U+0080 to U+009F, the second set of control characters.
+  const bool C1 = First == 0xC2 && static_cast<unsigned char>(Separator[1]) <= 0x9F;
+  return !C1;
+}
+
 }  // namespace nocturo
