@@ -82,14 +82,15 @@ rm -rf build/web-package
 echo "Made $web/index.html and build/$zip_name"
 
 if [ "$run_tests" -eq 1 ]; then
-  # The runner the page is compared with.
-  if [ ! -x build/release/bin/nocturo-cli ]; then
+  # The runner the page is compared with, and the benchmarks' generator of recordings.
+  if [ ! -x build/release/bin/nocturo-cli ] || [ ! -x build/release/bench/nocturo_bench_files ]; then
     bash scripts/install-deps.sh
     cmake --preset release >/dev/null
-    cmake --build --preset release --target nocturo-cli -j "$(nproc)"
+    cmake --build --preset release --target nocturo-cli nocturo_bench_files -j "$(nproc)"
   fi
   export NODE_PATH="$PWD/$npm_dir/node_modules:$NODE_PATH"
   export NOCTURO_WEB_DIR="$PWD/$web" NOCTURO_NODE_MODULE="$PWD/build/web-core/module/nocturo-core-node.js"
   export NOCTURO_CLI="$PWD/build/release/bin/nocturo-cli" NOCTURO_CHROMIUM="$(command -v chromium)"
+  export NOCTURO_BENCH_FILES="$PWD/build/release/bench/nocturo_bench_files"
   node --test --test-concurrency=1 tests/web/
 fi
