@@ -22,6 +22,7 @@
   const pending = new Map();
   let recording = null;  // {name, size, bytes, scan}
   let running = false;
+  let choosing = false;  // a chosen file is being read and scanned
   let ledCount = '1';    // the LED count of the last run, kept when the list's text is another
   const typed = {number: '', led: '1 LED Signal'};
   const urls = {results: null, cumulative: null};
@@ -77,6 +78,7 @@
     }
     if (waiting) {
       pending.delete(message.id);
+      updateControls();
       waiting.resolve(message);
     }
   }
@@ -86,6 +88,7 @@
     const id = ++nextId;
     return new Promise((resolve, reject) => {
       pending.set(id, {resolve, reject});
+      updateControls();
       worker.postMessage(Object.assign({id}, message));
     });
   }
@@ -105,7 +108,7 @@
   }
 
   function updateControls() {
-    $('run').disabled = !moduleReady || pending.size > 0 || running;
+    $('run').disabled = !moduleReady || pending.size > 0 || running || choosing;
     $('status').textContent = moduleReady ? '' : 'Loading…';
   }
 
@@ -248,6 +251,8 @@
     forgetRecording(true);
     if (!file) return;
     $('file-name').textContent = file.name;
+    choosing = true;
+    updateControls();
     try {
       const tooLarge = info !== null && file.size > info.maxFileBytes;
       const bytes = tooLarge ? null : await file.arrayBuffer();
@@ -267,6 +272,9 @@
       if (error.cancelled) return;
       showBoxes([{caption: 'Error', text: error.failure || String(error.message || error),
         icon: 'error'}]);
+    } finally {
+      choosing = false;
+      updateControls();
     }
   }
 
