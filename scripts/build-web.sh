@@ -92,5 +92,5 @@ if [ "$run_tests" -eq 1 ]; then
   export NOCTURO_WEB_DIR="$PWD/$web" NOCTURO_NODE_MODULE="$PWD/build/web-core/module/nocturo-core-node.js"
   export NOCTURO_CLI="$PWD/build/release/bin/nocturo-cli" NOCTURO_CHROMIUM="$(command -v chromium)"
   export NOCTURO_BENCH_FILES="$PWD/build/release/bench/nocturo_bench_files"
-  node --test --test-concurrency=1 tests/web/
+  node --test --test-concurrency=1 tests/web/module.test.js tests/web/page.test.js
 fi

@@ -332,7 +332,8 @@
         $('results').textContent = `Results file: ${name}`;
       }
       $('offer-detectability').hidden = check !== 'occulted-signal';
-      if (answer.chart) NocturoCharts.draw($('chart'), answer.chart, reply.series);
+      // The report first: a chart of a long recording takes a moment to draw.
+      if (answer.chart) setTimeout(() => NocturoCharts.draw($('chart'), answer.chart, reply.series));
     }
     // The window closes after these boxes: here the analysis of the file ends.
     if (answer.ended || answer.outcome === 'unknown-format') forgetRecording();
