@@ -1,7 +1,8 @@
 // The detectability run on 3,000 frames of correlated noise: 16 durations, 50,000 trials, the
-// thresholds and the probabilities. It should take under 2 s on two cores (wall time: the run
-// keeps every core busy). The parts of one trial are measured apart, for whoever makes it faster:
-// drawing one noise series, and the best-window scans of 16 windows over it.
+// thresholds, the probabilities, the light curve's own dip and the noise interval. It should take
+// under 2 s on two cores (wall time: the run keeps every core busy). The parts are measured apart,
+// for whoever makes it faster: drawing one noise series, the best-window scans of 16 windows over
+// it, and the noise interval (64 refits, 2,000 trials each on the same draws).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -11,6 +12,7 @@
 
 #include "checks/detectability/box_statistic.h"
 #include "checks/detectability/detectability.h"
+#include "checks/detectability/noise_bootstrap.h"
 #include "checks/detectability/noise_model.h"
 
 namespace nocturo::bench {
@@ -85,6 +87,28 @@ void BM_DetectabilityWindowScans(benchmark::State& State) {
   State.SetItemsProcessed(State.iterations() * 16 * kFrames);
 }
 BENCHMARK(BM_DetectabilityWindowScans);
+
+void BM_DetectabilityNoiseInterval(benchmark::State& State) {
+  const std::vector<double> Values = LightCurve();
+  const TNoiseModel Noise = FitNoiseModel(Values);
+  const std::vector<TDetRange> Baseline = {{0, kFrames - 1}};
+  TBootstrapInputs Inputs;
+  Inputs.Frames = kFrames;
+  Inputs.Baseline = Baseline;
+  Inputs.Noise = &Noise;
+  Inputs.MagDrop = 0.05;
+  Inputs.Length = EventLengthOf(12 * kFrameSeconds, kFrameSeconds, kFrames);
+  Inputs.Threshold = 1.2;
+  Inputs.Probability = 0.5;
+  Inputs.FalseAlarm = kDetDefaultFalseAlarm;
+  Inputs.Seed = kDetDefaultSeed;
+  Inputs.Trials = BootstrapTrials(kDetDefaultTrials);
+  for (auto _ : State) {
+    TTrialPool Pool(static_cast<unsigned>(State.range(0)), 1, {}, {});
+    benchmark::DoNotOptimize(NoiseInterval(Inputs, Pool).Low);
+  }
+}
+BENCHMARK(BM_DetectabilityNoiseInterval)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The memory a run holds does not grow with its trials (beyond the false-alarm share of them,
 // whose largest statistics set the threshold) nor with its frames beyond one series per worker:

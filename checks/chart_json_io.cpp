@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "common/nocturo_error.h"
+#include "common/number_conversion.h"
 
 namespace nocturo::chart_json {
 namespace {
@@ -26,7 +27,7 @@ void AppendNumber(std::string& Text, double Value) {
     Text += Value > 0 ? "Inf" : "-Inf";
   } else {
     char Buffer[32];
-    const auto Result = std::to_chars(Buffer, Buffer + sizeof Buffer, Value);
+    const auto Result = WriteShortest(Buffer, Buffer + sizeof Buffer, Value);
     Text.append(Buffer, Result.ptr);
   }
 }
@@ -261,7 +262,7 @@ json ParseLifted(std::string_view Json, const TLiftedTexts& Lifted) {
 
 // One number of a packed series; from_chars also takes "NaN", "Inf" and "-Inf" as written.
 const char* ReadPackedNumber(const char* At, const char* End, double& Value, const char* Name) {
-  const auto Result = std::from_chars(At, End, Value);
+  const auto Result = ReadDouble(At, End, Value);
   if (Result.ec != std::errc() || (Result.ptr != End && *Result.ptr != ' ')) {
     Refuse(Quoted(Name) + " holds something that is not a number");
   }

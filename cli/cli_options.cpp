@@ -2,7 +2,6 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <string_view>
 
@@ -165,21 +164,6 @@ std::optional<int> WholeNumber(std::string_view Text) {
   const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
   if (Error != std::errc() || End != Text.data() + Text.size() || Value < 0) return std::nullopt;
   return Value;
-}
-
-// A separator the numbers can be read with: one well-formed UTF-8 character that cannot be part
-// of a number (a digit, a sign or an exponent would be read into the values or cut them) and is
-// no control character (a line break would cut the results rows). '.' is German's and many other
-// locales' separator, which the window takes from the locale: it is taken here too.
-bool IsUsableSeparator(std::string_view Separator) {
-  if (Separator.empty()) return true;
-  if (!IsOneUtf8Character(Separator)) return false;
-  const auto First = static_cast<unsigned char>(Separator[0]);
-  if (First < 0x20 || First == 0x7F || std::isdigit(First)) return false;
-  if (Separator.find_first_of("+-eE") != std::string_view::npos) return false;
-  // U+0080 to U+009F, the second set of control characters.
-  const bool C1 = First == 0xC2 && static_cast<unsigned char>(Separator[1]) <= 0x9F;
-  return !C1;
 }
 
 void ReadBatchOptions(const TCommand& Command, TCliRequest& Request) {

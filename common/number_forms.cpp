@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "common/number_conversion.h"
+
 namespace nocturo {
 
 namespace {
@@ -34,7 +36,7 @@ TDecimalDigits ScientificDigits(std::string_view Text) {
 TDecimalDigits ShortestDigits(double Value) {
   char Buffer[64];
   const auto Result =
-      std::to_chars(Buffer, Buffer + sizeof Buffer, Value, std::chars_format::scientific);
+      WriteShortestScientific(Buffer, Buffer + sizeof Buffer, Value);
   return ScientificDigits(std::string_view(Buffer, static_cast<std::size_t>(Result.ptr - Buffer)));
 }
 
@@ -42,7 +44,7 @@ TDecimalDigits ShortestDigits(double Value) {
 TDecimalDigits CorrectlyRounded15Digits(double Value) {
   char Buffer[64];
   const auto Result =
-      std::to_chars(Buffer, Buffer + sizeof Buffer, Value, std::chars_format::scientific, 14);
+      WriteScientific(Buffer, Buffer + sizeof Buffer, Value, 14);
   return ScientificDigits(std::string_view(Buffer, static_cast<std::size_t>(Result.ptr - Buffer)));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,6 +25,11 @@ std::string GroupedNumber(double Value, int Decimals, std::string_view Separator
 // The digits of a whole number, '-' in front of a negative one; no grouping, no '+'.
 std::string DecimalText(std::uint64_t Value);
 std::string DecimalText(std::int64_t Value);
+// Any other unsigned whole number: a std::size_t where it is narrower than 64 bits (WebAssembly).
+template <std::unsigned_integral TUnsigned>
+requires(!std::same_as<TUnsigned, std::uint64_t>) std::string DecimalText(TUnsigned Value) {
+  return DecimalText(std::uint64_t{Value});
+}
 // Adds the digits of Value at the end of Text.
 void AppendDecimal(std::string& Text, std::uint64_t Value);
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "common/number_conversion.h"
 #include "common/system_locale.h"
 
 namespace nocturo {
@@ -34,7 +35,7 @@ bool EqualsNoCase(std::string_view Text, std::string_view Word) {
 // The nearest double to an unsigned decimal number already checked for its form.
 double ReadDecimal(std::string_view Number) {
   double Value = 0;
-  const auto [End, Error] = std::from_chars(Number.data(), Number.data() + Number.size(), Value);
+  const auto [End, Error] = ReadDouble(Number.data(), Number.data() + Number.size(), Value);
   if (Error == std::errc{} && End == Number.data() + Number.size()) return Value;
   // Out of range: let the C library round to infinity or to a subnormal or zero.
   const std::string Copy(Number);
@@ -244,6 +245,17 @@ bool IsValidUtf8(std::string_view Text) {
     Text.remove_prefix(Length);
   }
   return true;
+}
+
+bool IsUsableSeparator(std::string_view Separator) {
+  if (Separator.empty()) return true;
+  if (!IsOneUtf8Character(Separator)) return false;
+  const auto First = static_cast<unsigned char>(Separator[0]);
+  if (First < 0x20 || First == 0x7F || (First >= '0' && First <= '9')) return false;
+  if (Separator.find_first_of("+-eE") != std::string_view::npos) return false;
+  // U+0080 to U+009F, the second set of control characters.
+  const bool C1 = First == 0xC2 && static_cast<unsigned char>(Separator[1]) <= 0x9F;
+  return !C1;
 }
 
 }  // namespace nocturo

@@ -129,4 +129,10 @@ bool IsOneUtf8Character(std::string_view Text);
 // True when the whole of Text is well-formed UTF-8.
 bool IsValidUtf8(std::string_view Text);
 
+// True when Separator can be a thousands separator the numbers are read with: empty, or one
+// well-formed UTF-8 character that cannot be part of a number (a digit, a sign or an exponent
+// would be read into the values or cut them) and is no control character (a line break would cut
+// the results rows). '.' is German's and many other locales' separator, and is taken.
+bool IsUsableSeparator(std::string_view Separator);
+
 }  // namespace nocturo

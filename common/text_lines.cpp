@@ -14,9 +14,7 @@ namespace nocturo {
 namespace {
 
 [[noreturn]] void RefuseTooLarge(const std::string& Path, std::uint64_t Bytes) {
-  throw TNocturoError("Cannot read the file \"" + Path + "\": its " + std::to_string(Bytes) +
-                      " bytes are far more than any light curve holds (at most " +
-                      std::to_string(TTextLines::kMaxFileBytes >> 20) + " MiB are read).");
+  throw TNocturoError(TTextLines::TooLargeText(Path, Bytes));
 }
 
 // Whether anything but line breaks lies in [From, To) or in the rest of the file after it.
@@ -56,6 +54,12 @@ const char* TakeEmptyRun(std::vector<std::string_view>& Lines, std::size_t& Empt
 }
 
 }  // namespace
+
+std::string TTextLines::TooLargeText(const std::string& Path, std::uint64_t Bytes) {
+  return "Cannot read the file \"" + Path + "\": its " + std::to_string(Bytes) +
+         " bytes are far more than any light curve holds (at most " +
+         std::to_string(kMaxFileBytes >> 20) + " MiB are read).";
+}
 
 TTextLines TTextLines::ReadFile(const std::string& Path) {
   TReadableFile File(Path);
@@ -113,8 +117,7 @@ TTextLines TTextLines::ReadPrefix(const std::string& Path, std::size_t Bytes) {
   std::size_t Consumed = Bytes;
   if (Bytes > 0 && End[-1] == '\r' && *End == '\n') ++Consumed;
   // Lines follow only where some text does: empty lines up to the end of the file are none.
-  Result.LinesFollow =
-      TextFollows(File, Result.Buffer.get() + Consumed, Result.Buffer.get() + Got);
+  Result.LinesFollow = TextFollows(File, Result.Buffer.get() + Consumed, Result.Buffer.get() + Got);
   if (!Result.LinesFollow) Result.DropTrailingEmptyLines();
   return Result;
 }

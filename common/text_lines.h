@@ -37,6 +37,9 @@ class TTextLines {
   // give more lines (whether anything follows the line break of the last line here).
   static TTextLines ReadPrefix(const std::string& Path, std::size_t Bytes);
   static TTextLines FromText(std::string_view Text);
+  // What ReadFile says of a file of Bytes bytes, more than kMaxFileBytes, when it refuses it:
+  // for a caller that knows the size before there is a file to read.
+  static std::string TooLargeText(const std::string& Path, std::uint64_t Bytes);
 
   // True when these are the first lines of a file that holds more (ReadPrefix only).
   bool MoreLinesFollow() const { return LinesFollow; }

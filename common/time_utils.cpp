@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/nocturo_error.h"
+#include "common/number_conversion.h"
 #include "common/parsers.h"
 
 namespace nocturo {
@@ -126,7 +127,7 @@ std::optional<double> ExactSecondsOfDay(std::string_view Text) {
     // conversion.
     const std::string Decimal = std::to_string(Whole) + "." + std::string(Digits);
     double Seconds = 0;
-    std::from_chars(Decimal.data(), Decimal.data() + Decimal.size(), Seconds);
+    ReadDouble(Decimal.data(), Decimal.data() + Decimal.size(), Seconds);
     return Seconds;
   }
   std::int64_t Fraction = 0, Scale = 1;

@@ -12,6 +12,7 @@ packages=(
   xvfb xauth
   libqcustomplot-dev libqcustomplot2.1-qt6 qt6-svg-dev
   nlohmann-json3-dev libcli11-dev python3-jsonschema librandom123-dev zlib1g-dev
+  libfast-float-dev libfmt-dev
   clang libclang-rt-14-dev
   desktop-file-utils appstream librsvg2-bin dpkg-dev file
 )

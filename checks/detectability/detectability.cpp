@@ -8,7 +8,9 @@
 #include "checks/detectability/box_statistic.h"
 #include "checks/detectability/detectability_trials.h"
 #include "checks/detectability/event_lengths.h"
+#include "checks/detectability/noise_bootstrap.h"
 #include "checks/detectability/noise_model.h"
+#include "checks/detectability/observed_dip.h"
 #include "common/number_forms.h"
 
 namespace nocturo {
@@ -66,31 +68,6 @@ void CheckOptions(std::size_t N, double FrameSeconds, const TDetOptions& Options
                         " durations can be looked at in one run.");
 }
 
-// The durations, increasing, the prediction among them; returns the prediction's index.
-std::size_t PlanDurations(const TDetOptions& Options, double FrameSeconds, std::size_t N,
-                          std::vector<TDetEventLength>& Lengths) {
-  std::vector<double> Seconds = Options.DurationSeconds.empty()
-                                    ? DurationGridSeconds(Options.PredictedSeconds, FrameSeconds, N)
-                                    : Options.DurationSeconds;
-  Seconds.push_back(Options.PredictedSeconds);
-  for (const double Value : Seconds) Lengths.push_back(EventLengthOf(Value, FrameSeconds, N));
-  std::stable_sort(Lengths.begin(), Lengths.end(),
-                   [](const auto& A, const auto& B) { return A.Frames < B.Frames; });
-  // Durations the same to a millionth of a frame are one; the prediction keeps its own seconds.
-  std::vector<TDetEventLength> Unique;
-  for (const TDetEventLength& Length : Lengths) {
-    if (!Unique.empty() && Length.Frames - Unique.back().Frames <= kDetWholeFrameTolerance) {
-      if (Length.Seconds == Options.PredictedSeconds) Unique.back() = Length;
-      continue;
-    }
-    Unique.push_back(Length);
-  }
-  Lengths = std::move(Unique);
-  for (std::size_t J = 0; J < Lengths.size(); ++J)
-    if (Lengths[J].Seconds == Options.PredictedSeconds) return J;
-  return 0;  // not reached: the prediction was added
-}
-
 TDetHistogram HistogramOf(const std::vector<double>& Statistics, double Sigma) {
   TDetHistogram Histogram;
   const auto [MinIt, MaxIt] = std::minmax_element(Statistics.begin(), Statistics.end());
@@ -114,11 +91,10 @@ TDetExample ExampleOf(const TDetPlan& Plan, std::size_t Duration, const TNoiseMo
   const std::size_t N = Plan.Frames;
   std::vector<double> Work(Plan.Simulator->BurnIn() + N), Prefix(N + 1);
   TNormalScratch Bits;
-  const auto Index = static_cast<std::uint32_t>(Duration);
   const TArSimulator::TSeries Drawn{
-      {Plan.Seed, TDetPurpose::ExampleNoise, Index, 0}, Work.data(), Prefix.data()};
+      {Plan.Seed, TDetPurpose::ExampleNoise, Length.Key, 0}, Work.data(), Prefix.data()};
   Plan.Simulator->Generate({&Drawn, 1}, N, Bits);
-  TPhiloxStream StartStream({Plan.Seed, TDetPurpose::ExampleStart, Index, 0});
+  TPhiloxStream StartStream({Plan.Seed, TDetPurpose::ExampleStart, Length.Key, 0});
   TDetExample Example;
   Example.Seconds = Length.Seconds;
   Example.EventStart = EventStartOf(Length, N, StartStream);
@@ -141,6 +117,88 @@ TDetExample ExampleOf(const TDetPlan& Plan, std::size_t Duration, const TNoiseMo
                         Cover.FirstFrame < Best.Start + Length.Window;
   Example.Detected = Best.Value > Threshold && (Plan.Depth == 0 || Overlaps);
   return Example;
+}
+
+void CheckBaseline(const std::vector<TDetRange>& Baseline, std::size_t N) {
+  for (std::size_t R = 0; R < Baseline.size(); ++R) {
+    const TDetRange& Range = Baseline[R];
+    if (Range.First > Range.Last || Range.Last >= N ||
+        (R > 0 && Range.First <= Baseline[R - 1].Last + 1))
+      throw TNocturoError("The baseline " + std::to_string(Range.First) + "-" +
+                          std::to_string(Range.Last) + " is not a range of the indices 0-" +
+                          std::to_string(N - 1) +
+                          " of the light curve after the ranges before it and apart from them.");
+  }
+}
+
+// The baseline holds fewer than ten windows of Window frames (counted within each range): a
+// drift slower than the baseline is long may pass for the noise of such windows.
+bool IsShortBaseline(const std::vector<TDetRange>& Baseline, std::size_t Window) {
+  std::size_t Windows = 0;
+  for (const TDetRange& Range : Baseline) Windows += (Range.Last - Range.First + 1) / Window;
+  return Windows < 10;
+}
+
+void DescribeNoise(const TNoiseModel& Noise, const TDetOptions& Options, TDetOutcome& Outcome) {
+  Outcome.BaselineMean = Noise.Mean;
+  Outcome.Sigma = Noise.Sigma;
+  Outcome.TrendSlope = Noise.Slope;
+  Outcome.TrendIntercept = Noise.Intercept;
+  Outcome.Autocorrelation = Noise.Autocorrelation;
+  Outcome.ArOrder = Noise.Ar.Coefficients.size();
+  Outcome.ArCoefficients = Noise.Ar.Coefficients;
+  Outcome.InnovationRatio = Noise.Ar.InnovationRatio;
+  Outcome.InnovationVariance = Noise.Ar.InnovationRatio * Noise.Sigma * Noise.Sigma;
+  Outcome.MagDrop = Options.MagDrop;
+  Outcome.EventDepth = Noise.Mean * (1 - std::pow(10.0, -Options.MagDrop / 2.5));
+  Outcome.EventDepthSigma = Outcome.EventDepth / Noise.Sigma;
+  Outcome.FalseAlarm = Options.FalseAlarm;
+  Outcome.Trials = Options.Trials;
+  Outcome.Seed = Options.Seed;
+}
+
+// The durations' distinct windows, and each duration's among them.
+void PlanWindows(TDetPlan& Plan) {
+  for (const TDetEventLength& Length : Plan.Lengths) Plan.Windows.push_back(Length.Window);
+  std::sort(Plan.Windows.begin(), Plan.Windows.end());
+  Plan.Windows.erase(std::unique(Plan.Windows.begin(), Plan.Windows.end()), Plan.Windows.end());
+  for (const TDetEventLength& Length : Plan.Lengths)
+    Plan.WindowIndex.push_back(static_cast<std::size_t>(
+        std::lower_bound(Plan.Windows.begin(), Plan.Windows.end(), Length.Window) -
+        Plan.Windows.begin()));
+}
+
+// A duration's row from its threshold (ADU) and hits.
+TDetDurationResult RowOf(const TDetEventLength& Length, double Threshold, std::size_t Hits,
+                         const TDetOutcome& Outcome) {
+  TDetDurationResult Row;
+  Row.Seconds = Length.Seconds;
+  Row.Frames = Length.Frames;
+  Row.Window = Length.Window;
+  Row.Threshold = Threshold;
+  // An event shorter than a frame dims its frame by its share of the frame only.
+  Row.DepthOverThreshold = Outcome.EventDepth * std::min(1.0, Length.Frames) / Threshold;
+  Row.Hits = Hits;
+  Row.Probability = static_cast<double>(Hits) / static_cast<double>(Outcome.Trials);
+  const TWilson Wilson = WilsonInterval(Hits, Outcome.Trials);
+  Row.ProbabilityLow = Wilson.Low;
+  Row.ProbabilityHigh = Wilson.High;
+  return Row;
+}
+
+TBootstrapInputs BootstrapInputsOf(const TDetOutcome& Outcome, const TNoiseModel& Noise,
+                                   const TDetOptions& Options, const TDetEventLength& Predicted) {
+  TBootstrapInputs Inputs;
+  Inputs.Frames = Outcome.Frames;
+  Inputs.Baseline = Outcome.Baseline;
+  Inputs.Noise = &Noise;
+  Inputs.ArOrder = Options.ArOrder;
+  Inputs.MagDrop = Options.MagDrop;
+  Inputs.Length = Predicted;
+  Inputs.FalseAlarm = Options.FalseAlarm;
+  Inputs.Seed = Options.Seed;
+  Inputs.Trials = BootstrapTrials(Options.Trials);
+  return Inputs;
 }
 
 }  // namespace
@@ -166,50 +224,22 @@ TDetOutcome RunDetectability(std::span<const double> LightCurve, double FrameSec
   Outcome.FrameTimeMs = FrameSeconds * 1000;
   Outcome.Baseline = Options.Baseline;
   if (Outcome.Baseline.empty()) Outcome.Baseline.push_back({0, N - 1});
-  for (std::size_t R = 0; R < Outcome.Baseline.size(); ++R) {
-    const TDetRange& Range = Outcome.Baseline[R];
-    if (Range.First > Range.Last || Range.Last >= N ||
-        (R > 0 && Range.First <= Outcome.Baseline[R - 1].Last + 1))
-      throw TNocturoError("The baseline " + std::to_string(Range.First) + "-" +
-                          std::to_string(Range.Last) + " is not a range of the indices 0-" +
-                          std::to_string(N - 1) +
-                          " of the light curve after the ranges before it and apart from them.");
-  }
+  CheckBaseline(Outcome.Baseline, N);
 
   TDetPlan Plan;
   Plan.Frames = N;
-  const std::size_t Predicted = PlanDurations(Options, FrameSeconds, N, Plan.Lengths);
-  std::vector<double> BaselineValues;
-  for (const TDetRange& Range : Outcome.Baseline)
-    BaselineValues.insert(BaselineValues.end(), LightCurve.begin() + Range.First,
-                          LightCurve.begin() + Range.Last + 1);
-  const TNoiseModel Noise =
-      FitNoiseModel(BaselineValues, Outcome.Baseline.front().First, Options.ArOrder);
+  TDetDurationPlan Durations =
+      PlanDurations(Options.PredictedSeconds, Options.DurationSeconds, FrameSeconds, N);
+  Plan.Lengths = std::move(Durations.Lengths);
+  const std::size_t Predicted = Durations.Predicted;
+  const TNoiseModel Noise = FitNoiseModel(LightCurve, Outcome.Baseline, Options.ArOrder);
   if (Options.MagDrop > 0 && !(Noise.Mean > 0))
     throw TNocturoError("The baseline mean is " + GeneralNumber(Noise.Mean) +
                         " ADU: the star is not above its background, so no drop can be measured.");
-  Outcome.BaselineMean = Noise.Mean;
-  Outcome.Sigma = Noise.Sigma;
-  Outcome.TrendSlope = Noise.Slope;
-  Outcome.Autocorrelation = Noise.Autocorrelation;
-  Outcome.ArOrder = Noise.Ar.Coefficients.size();
-  Outcome.ArCoefficients = Noise.Ar.Coefficients;
-  Outcome.InnovationRatio = Noise.Ar.InnovationRatio;
-  Outcome.InnovationVariance = Noise.Ar.InnovationRatio * Noise.Sigma * Noise.Sigma;
-  Outcome.MagDrop = Options.MagDrop;
-  Outcome.EventDepth = Noise.Mean * (1 - std::pow(10.0, -Options.MagDrop / 2.5));
-  Outcome.EventDepthSigma = Outcome.EventDepth / Noise.Sigma;
-  Outcome.FalseAlarm = Options.FalseAlarm;
-  Outcome.Trials = Options.Trials;
-  Outcome.Seed = Options.Seed;
+  DescribeNoise(Noise, Options, Outcome);
 
-  for (const TDetEventLength& Length : Plan.Lengths) Plan.Windows.push_back(Length.Window);
-  std::sort(Plan.Windows.begin(), Plan.Windows.end());
-  Plan.Windows.erase(std::unique(Plan.Windows.begin(), Plan.Windows.end()), Plan.Windows.end());
-  for (const TDetEventLength& Length : Plan.Lengths)
-    Plan.WindowIndex.push_back(static_cast<std::size_t>(
-        std::lower_bound(Plan.Windows.begin(), Plan.Windows.end(), Length.Window) -
-        Plan.Windows.begin()));
+  PlanWindows(Plan);
+  Outcome.ShortBaseline = IsShortBaseline(Outcome.Baseline, Plan.Windows.back());
   Plan.Depth = Outcome.EventDepthSigma;
   const TArSimulator Simulator(Noise.Ar);
   Plan.Simulator = &Simulator;
@@ -217,39 +247,55 @@ TDetOutcome RunDetectability(std::span<const double> LightCurve, double FrameSec
   Plan.Trials = Options.Trials;
   Outcome.BurnIn = Simulator.BurnIn();
 
+  // The light curve's own statistics, in σ for the comparison with the trials.
+  const std::vector<TObservedWindow> Observed =
+      ObservedStatistics(LightCurve, Noise.Intercept, Noise.Slope, Plan.Windows);
+  std::vector<double> ObservedSigma;
+  for (const TObservedWindow& Window : Observed)
+    ObservedSigma.push_back(Window.Any ? Window.Statistic / Noise.Sigma
+                                       : -std::numeric_limits<double>::infinity());
+
   if (Control.CheckOnly) return Outcome;
 
-  TTrialPool Pool(Options.Threads, 2 * Options.Trials, Control.Progress, Control.Stop);
+  TBootstrapInputs Bootstrap = BootstrapInputsOf(Outcome, Noise, Options, Plan.Lengths[Predicted]);
+  // With no event P is the false-alarm rate whatever the model: no interval to draw.
+  const bool Interval = Options.MagDrop > 0;
+  const double Trials = static_cast<double>(Options.Trials);
+  TTrialPool Pool(Options.Threads,
+                  Trials * (Plan.NoiseTrialWork() + Plan.EventTrialWork()) +
+                      (Interval ? BootstrapRefitWork(Bootstrap) +
+                                      BootstrapTrialWork(Bootstrap, kDetBootstrapRefits + 1)
+                                : 0),
+                  Control.Progress, Control.Stop);
   // τ: the value with ⌊αT⌋ of the T noise-only statistics above it, the smallest of the
-  // ⌊αT⌋ + 1 largest.
-  const auto Above = static_cast<std::size_t>(
-      std::floor(Options.FalseAlarm * static_cast<double>(Options.Trials) + 1e-9));
-  const TNoiseTails Tails = NoiseStatistics(Plan, Above + 1, Plan.WindowIndex[Predicted], Pool);
+  // ⌊αT⌋ + 1 largest. The trials' ranks for the adjusted p-value: a tenth of them.
+  const auto Above = static_cast<std::size_t>(std::floor(Options.FalseAlarm * Trials + 1e-9));
+  TNoiseRequest Request;
+  Request.Keep = Above + 1;
+  Request.RankedKeep = std::min(Options.Trials, (Options.Trials + 1 + 9) / 10);
+  Request.Observed = ObservedSigma;
+  Request.SampleWindow = Plan.WindowIndex[Predicted];
+  const TNoiseTails Tails = NoiseStatistics(Plan, Request, Pool);
   std::vector<double> Thresholds;
   for (const std::vector<double>& Largest : Tails.Largest)
     Thresholds.push_back(*std::min_element(Largest.begin(), Largest.end()));
   const std::vector<std::size_t> Hits = EventHits(Plan, Thresholds, Pool);
 
   for (std::size_t J = 0; J < Plan.Lengths.size(); ++J) {
-    const TDetEventLength& Length = Plan.Lengths[J];
-    TDetDurationResult Row;
-    Row.Seconds = Length.Seconds;
-    Row.Frames = Length.Frames;
-    Row.Window = Length.Window;
-    Row.Threshold = Thresholds[Plan.WindowIndex[J]] * Noise.Sigma;
-    // An event shorter than a frame dims its frame by its share of the frame only.
-    const double Depth = Outcome.EventDepth * std::min(1.0, Length.Frames);
-    Row.DepthOverThreshold = Depth / Row.Threshold;
-    Row.Hits = Hits[J];
-    Row.Probability = static_cast<double>(Hits[J]) / static_cast<double>(Options.Trials);
-    const TWilson Interval = WilsonInterval(Hits[J], Options.Trials);
-    Row.ProbabilityLow = Interval.Low;
-    Row.ProbabilityHigh = Interval.High;
-    if (!Outcome.MinDetectableSeconds && Depth > Row.Threshold)
+    const std::size_t W = Plan.WindowIndex[J];
+    TDetDurationResult Row = RowOf(Plan.Lengths[J], Thresholds[W] * Noise.Sigma, Hits[J], Outcome);
+    Row.Predicted = J == Predicted;
+    Row.ObservedStatistic = Observed[W].Statistic;
+    Row.ObservedStart = Observed[W].Start;
+    Row.ObservedPValue = static_cast<double>(Tails.AtOrAbove[W] + 1) / (Trials + 1);
+    if (!Outcome.MinDetectableSeconds &&
+        Outcome.EventDepth * std::min(1.0, Row.Frames) > Row.Threshold)
       Outcome.MinDetectableSeconds = Row.Seconds;
     if (!Outcome.P90Seconds && Row.Probability >= 0.9) Outcome.P90Seconds = Row.Seconds;
     Outcome.Durations.push_back(Row);
   }
+  Outcome.Observed = MostSignificantDip(Outcome.Durations, Outcome.Baseline, Outcome.BaselineMean,
+                                        AdjustedPValue(Tails, ObservedSigma, Options.Trials));
   const TDetDurationResult& Prediction = Outcome.Durations[Predicted];
   Outcome.PredictedSeconds = Prediction.Seconds;
   Outcome.PredictedProbability = Prediction.Probability;
@@ -259,6 +305,18 @@ TDetOutcome RunDetectability(std::span<const double> LightCurve, double FrameSec
                     : Prediction.Probability < 0.5 ? TDetVerdict::NotDetectable
                                                    : TDetVerdict::Marginal;
   Outcome.NoiseHistogram = HistogramOf(Tails.Sample, Noise.Sigma);
+
+  Outcome.PredictedProbabilityNoiseLow = Outcome.PredictedProbabilityNoiseHigh =
+      Prediction.Probability;
+  if (Interval) {
+    Bootstrap.Threshold = Thresholds[Plan.WindowIndex[Predicted]];
+    Bootstrap.Probability = Prediction.Probability;
+    const TNoiseInterval Range = NoiseInterval(Bootstrap, Pool);
+    Outcome.PredictedProbabilityNoiseLow = Range.Low;
+    Outcome.PredictedProbabilityNoiseHigh = Range.High;
+    Outcome.BootstrapRefits = Range.Refits;
+    Outcome.BootstrapTrials = Range.Refits > 0 ? Bootstrap.Trials : 0;
+  }
 
   std::size_t ExampleDuration = Predicted;
   for (std::size_t J = 0; J < Outcome.Durations.size(); ++J)

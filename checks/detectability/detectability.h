@@ -24,7 +24,8 @@ inline constexpr double kDetDefaultFalseAlarm = 0.003;
 inline constexpr std::size_t kDetDefaultTrials = 50000;
 
 // Most trials per duration. The noise-only trials keep their ⌊αT⌋ + 1 largest statistics per
-// window for the threshold: at α = 0.5 and 64 windows, 500,000 trials hold under 200 MB.
+// window for the threshold, and their largest tenth with the trials' numbers for the adjusted
+// p-value: at α = 0.5 and 64 windows, 500,000 trials hold about 230 MB.
 inline constexpr std::size_t kDetMaxTrials = 500000;
 
 // Longest frame time, in seconds: an hour per frame is beyond any occultation recording.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/number_conversion.h"
 #include "common/number_forms.h"
 
 namespace nocturo {
@@ -18,7 +19,7 @@ std::optional<double> PlainDecimal(std::string_view Text) {
   double Value = 0;
   if (Text.empty() || Text.front() == '+') return std::nullopt;
   const auto [End, Error] =
-      std::from_chars(Text.data(), Text.data() + Text.size(), Value, std::chars_format::general);
+      ReadDouble(Text.data(), Text.data() + Text.size(), Value, std::chars_format::general);
   if (Error != std::errc() || End != Text.data() + Text.size() || !std::isfinite(Value))
     return std::nullopt;
   return Value;

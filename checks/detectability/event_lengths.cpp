@@ -1,6 +1,8 @@
 #include "checks/detectability/event_lengths.h"
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -8,6 +10,21 @@
 #include "common/number_forms.h"
 
 namespace nocturo {
+
+namespace {
+
+// Value to 12 significant digits: Whole × FrameSeconds is 0.66, not 0.6599999999999999, where
+// the frame time's own rounding would show.
+double Significant12(double Value) {
+  char Text[32];
+  const auto Written =
+      std::to_chars(Text, Text + sizeof Text, Value, std::chars_format::general, 12);
+  double Rounded = Value;
+  std::from_chars(Text, Written.ptr, Rounded);
+  return Rounded;
+}
+
+}  // namespace
 
 TDetEventLength EventLengthOf(double Seconds, double FrameSeconds, std::size_t FrameCount) {
   if (!std::isfinite(Seconds) || !(Seconds > 0))
@@ -31,7 +48,16 @@ TDetEventLength EventLengthOf(double Seconds, double FrameSeconds, std::size_t F
     Length.WholeFrames = true;
   }
   Length.Window = std::max<std::size_t>(1, static_cast<std::size_t>(Whole));
+  Length.Key = DurationKey(Seconds);
   return Length;
+}
+
+std::uint32_t DurationKey(double Seconds) {
+  // The finaliser of SplitMix64: nearby durations get unrelated keys.
+  std::uint64_t Bits = std::bit_cast<std::uint64_t>(Seconds);
+  Bits = (Bits ^ (Bits >> 30)) * 0xBF58476D1CE4E5B9ull;
+  Bits = (Bits ^ (Bits >> 27)) * 0x94D049BB133111EBull;
+  return static_cast<std::uint32_t>((Bits ^ (Bits >> 31)) >> 32);
 }
 
 std::vector<double> DurationGridSeconds(double PredictedSeconds, double FrameSeconds,
@@ -51,16 +77,41 @@ std::vector<double> DurationGridSeconds(double PredictedSeconds, double FrameSec
   std::vector<double> Seconds;
   bool Added = false;
   for (const double Whole : Frames) {
-    if (!Added && Predicted.Frames <= Whole) {
+    // The prediction keeps its own seconds, in place of a point it nearly equals.
+    const bool Replaces = std::fabs(Predicted.Frames - Whole) <= kDetGridMergeFrames;
+    if (!Added && (Replaces || Predicted.Frames < Whole)) {
       Added = true;
-      // The prediction keeps its own seconds, even when it is a point of the grid.
       Seconds.push_back(PredictedSeconds);
-      if (Predicted.WholeFrames && Predicted.Frames == Whole) continue;
+      if (Replaces) continue;
     }
-    Seconds.push_back(Whole * FrameSeconds);
+    Seconds.push_back(Significant12(Whole * FrameSeconds));
   }
   if (!Added) Seconds.push_back(PredictedSeconds);
   return Seconds;
+}
+
+TDetDurationPlan PlanDurations(double PredictedSeconds, std::span<const double> Listed,
+                               double FrameSeconds, std::size_t FrameCount) {
+  std::vector<double> Seconds(Listed.begin(), Listed.end());
+  if (Seconds.empty()) {
+    Seconds = DurationGridSeconds(PredictedSeconds, FrameSeconds, FrameCount);
+  } else if (std::find(Seconds.begin(), Seconds.end(), PredictedSeconds) == Seconds.end()) {
+    Seconds.push_back(PredictedSeconds);
+  }
+  TDetDurationPlan Plan;
+  for (const double Value : Seconds)
+    Plan.Lengths.push_back(EventLengthOf(Value, FrameSeconds, FrameCount));
+  // Increasing in frames; durations that round to the same frames in the order of their seconds.
+  std::sort(Plan.Lengths.begin(), Plan.Lengths.end(), [](const auto& A, const auto& B) {
+    return A.Frames != B.Frames ? A.Frames < B.Frames : A.Seconds < B.Seconds;
+  });
+  Plan.Lengths.erase(
+      std::unique(Plan.Lengths.begin(), Plan.Lengths.end(),
+                  [](const auto& A, const auto& B) { return A.Seconds == B.Seconds; }),
+      Plan.Lengths.end());
+  for (std::size_t J = 0; J < Plan.Lengths.size(); ++J)
+    if (Plan.Lengths[J].Seconds == PredictedSeconds) Plan.Predicted = J;
+  return Plan;
 }
 
 void CoverOf(double Start, double Frames, std::size_t FrameCount, TEventCover& Cover) {

@@ -26,44 +26,45 @@ struct TLine {
   double Slope = 0;
 };
 
-// Least-squares line through the kept values, the frames counted from Centre.
-TLine FitLine(std::span<const double> Values, const std::vector<char>& Keep, double Centre) {
-  double Count = 0, SumT = 0, SumY = 0;
-  for (std::size_t I = 0; I < Values.size(); ++I) {
+// Least-squares line through the kept points (X[i], Y[i]).
+TLine FitLine(const std::vector<double>& X, const std::vector<double>& Y,
+              const std::vector<char>& Keep) {
+  double Count = 0, SumX = 0, SumY = 0;
+  for (std::size_t I = 0; I < X.size(); ++I) {
     if (!Keep[I]) continue;
     Count += 1;
-    SumT += static_cast<double>(I) - Centre;
-    SumY += Values[I];
+    SumX += X[I];
+    SumY += Y[I];
   }
-  const double MeanT = SumT / Count, MeanY = SumY / Count;
-  double Stt = 0, Sty = 0;
-  for (std::size_t I = 0; I < Values.size(); ++I) {
+  const double MeanX = SumX / Count, MeanY = SumY / Count;
+  double Sxx = 0, Sxy = 0;
+  for (std::size_t I = 0; I < X.size(); ++I) {
     if (!Keep[I]) continue;
-    const double T = static_cast<double>(I) - Centre - MeanT;
-    Stt += T * T;
-    Sty += T * (Values[I] - MeanY);
+    const double T = X[I] - MeanX;
+    Sxx += T * T;
+    Sxy += T * (Y[I] - MeanY);
   }
   TLine Line;
-  Line.Slope = Stt > 0 ? Sty / Stt : 0;
-  Line.Intercept = MeanY - Line.Slope * MeanT;
+  Line.Slope = Sxx > 0 ? Sxy / Sxx : 0;
+  Line.Intercept = MeanY - Line.Slope * MeanX;
   if (!std::isfinite(Line.Slope) || !std::isfinite(Line.Intercept)) ThrowTooLarge();
   return Line;
 }
 
-// A least-squares line refitted without the frames beyond kTrendClip standard deviations, until
-// the kept frames stop changing. Robust to a dip or a flash in the baseline, and O(N) a pass,
+// A least-squares line refitted without the points beyond kTrendClip standard deviations, until
+// the kept points stop changing. Robust to a dip or a flash in the baseline, and O(N) a pass,
 // where a Theil-Sen line would weigh O(N²) pairs on recordings of tens of thousands of frames.
-TLine FitTrend(std::span<const double> Centred, double Centre, std::size_t& KeptFrames) {
-  const std::size_t N = Centred.size();
+TLine FitTrend(const std::vector<double>& X, const std::vector<double>& Y,
+               std::size_t& KeptFrames) {
+  const std::size_t N = X.size();
   std::vector<char> Keep(N, 1);
   KeptFrames = N;
-  TLine Line = FitLine(Centred, Keep, Centre);
+  TLine Line = FitLine(X, Y, Keep);
   for (int Pass = 1; Pass < kTrendPasses; ++Pass) {
     double Sum = 0;
     for (std::size_t I = 0; I < N; ++I) {
       if (!Keep[I]) continue;
-      const double R =
-          Centred[I] - (Line.Intercept + Line.Slope * (static_cast<double>(I) - Centre));
+      const double R = Y[I] - (Line.Intercept + Line.Slope * X[I]);
       Sum += R * R;
     }
     const double Limit = kTrendClip * std::sqrt(Sum / static_cast<double>(KeptFrames - 2));
@@ -71,8 +72,7 @@ TLine FitTrend(std::span<const double> Centred, double Centre, std::size_t& Kept
     std::vector<char> Next(N, 0);
     std::size_t Kept = 0;
     for (std::size_t I = 0; I < N; ++I) {
-      const double R =
-          Centred[I] - (Line.Intercept + Line.Slope * (static_cast<double>(I) - Centre));
+      const double R = Y[I] - (Line.Intercept + Line.Slope * X[I]);
       Next[I] = std::fabs(R) <= Limit;
       Kept += Next[I];
     }
@@ -80,7 +80,7 @@ TLine FitTrend(std::span<const double> Centred, double Centre, std::size_t& Kept
     if (Next == Keep || Kept < N / 2 || Kept < 3) break;
     Keep = std::move(Next);
     KeptFrames = Kept;
-    Line = FitLine(Centred, Keep, Centre);
+    Line = FitLine(X, Y, Keep);
   }
   return Line;
 }
@@ -114,18 +114,34 @@ void LevinsonDurbin(std::span<const double> Rho, std::size_t MaxOrder, TVisit&& 
 }  // namespace
 
 std::vector<double> AutocorrelationOf(std::span<const double> Values, std::size_t MaxLag) {
-  const std::size_t N = Values.size();
-  MaxLag = std::min(MaxLag, N == 0 ? 0 : N - 1);
-  double Mean = 0;
-  for (const double Value : Values) Mean += Value;
-  Mean /= static_cast<double>(N);
+  const TDetRange Whole{0, Values.empty() ? 0 : Values.size() - 1};
+  if (Values.empty()) return {1};
+  return AutocorrelationOf(Values, {&Whole, 1}, MaxLag);
+}
+
+std::vector<double> AutocorrelationOf(std::span<const double> Values,
+                                      std::span<const TDetRange> Ranges, std::size_t MaxLag) {
+  double Mean = 0, Count = 0;
+  for (const TDetRange& Range : Ranges)
+    for (std::size_t T = Range.First; T <= Range.Last; ++T) {
+      Mean += Values[T];
+      Count += 1;
+    }
+  Mean /= Count;
+  MaxLag = std::min(MaxLag, Count < 1 ? 0 : static_cast<std::size_t>(Count) - 1);
+  // The ranges' span with zeros between them.
+  const std::size_t First = Ranges.front().First;
+  std::vector<double> Centred(Ranges.back().Last - First + 1, 0.0);
+  for (const TDetRange& Range : Ranges)
+    for (std::size_t T = Range.First; T <= Range.Last; ++T) Centred[T - First] = Values[T] - Mean;
+  const std::size_t N = Centred.size();
   std::vector<double> Rho(MaxLag + 1, 0);
   double Zero = 0;
-  for (const double Value : Values) Zero += (Value - Mean) * (Value - Mean);
+  for (const double Value : Centred) Zero += Value * Value;
   Rho[0] = 1;
-  for (std::size_t K = 1; K <= MaxLag; ++K) {
+  for (std::size_t K = 1; K <= MaxLag && K < N; ++K) {
     double Sum = 0;
-    for (std::size_t T = 0; T + K < N; ++T) Sum += (Values[T] - Mean) * (Values[T + K] - Mean);
+    for (std::size_t T = 0; T + K < N; ++T) Sum += Centred[T] * Centred[T + K];
     Rho[K] = Zero > 0 ? Sum / Zero : 0;
   }
   return Rho;
@@ -157,29 +173,40 @@ TArModel SelectArModel(std::span<const double> Rho, std::size_t SampleCount) {
   return Best;
 }
 
-TNoiseModel FitNoiseModel(std::span<const double> Baseline, std::size_t FirstFrame,
+TNoiseModel FitNoiseModel(std::span<const double> LightCurve, std::span<const TDetRange> Baseline,
                           std::optional<std::size_t> ForcedOrder) {
-  const std::size_t N = Baseline.size();
+  const TDetRange Whole{0, LightCurve.empty() ? 0 : LightCurve.size() - 1};
+  if (Baseline.empty() && !LightCurve.empty()) Baseline = {&Whole, 1};
+  // The baseline's frames: their light-curve indices and values.
+  std::vector<double> X, Y;
+  for (const TDetRange& Range : Baseline)
+    for (std::size_t I = Range.First; I <= Range.Last; ++I) {
+      X.push_back(static_cast<double>(I));
+      Y.push_back(LightCurve[I]);
+    }
+  const std::size_t N = Y.size();
   if (N < kDetMinBaselineFrames)
     throw TNocturoError("The baseline has " + std::to_string(N) + " frame(s): at least " +
                         std::to_string(kDetMinBaselineFrames) + " are needed to model its noise.");
   for (std::size_t I = 0; I < N; ++I)
-    if (!std::isfinite(Baseline[I]))
-      throw TNocturoError("The baseline holds the value " + GeneralNumber(Baseline[I]) +
-                          " at index " + std::to_string(FirstFrame + I) +
+    if (!std::isfinite(Y[I]))
+      throw TNocturoError("The baseline holds the value " + GeneralNumber(Y[I]) + " at index " +
+                          std::to_string(static_cast<std::size_t>(X[I])) +
                           ". Leave that frame out of the baseline or repair the light curve.");
   TNoiseModel Model;
   Model.Frames = N;
-  for (const double Value : Baseline) Model.Mean += Value;
+  for (const double Value : Y) Model.Mean += Value;
   Model.Mean /= static_cast<double>(N);
   if (!std::isfinite(Model.Mean)) ThrowTooLarge();
 
-  // The fit runs on the values less their mean, frames counted from the middle, so that large
-  // levels and long recordings lose no digits.
-  std::vector<double> Residuals(N);
-  for (std::size_t I = 0; I < N; ++I) Residuals[I] = Baseline[I] - Model.Mean;
-  const double Centre = static_cast<double>(N - 1) / 2;
-  const TLine Line = FitTrend(Residuals, Centre, Model.TrendFrames);
+  // The fit runs on the values less their mean, frames counted from the middle of the baseline,
+  // so that large levels and long recordings lose no digits.
+  const double Centre = (X.front() + X.back()) / 2;
+  for (std::size_t I = 0; I < N; ++I) {
+    X[I] -= Centre;
+    Y[I] -= Model.Mean;
+  }
+  const TLine Line = FitTrend(X, Y, Model.TrendFrames);
   Model.Slope = Line.Slope;
   Model.Intercept = Model.Mean + Line.Intercept - Line.Slope * Centre;
 
@@ -189,13 +216,13 @@ TNoiseModel FitNoiseModel(std::span<const double> Baseline, std::size_t FirstFra
   // or overflow.
   double Scale = 0;
   for (std::size_t I = 0; I < N; ++I) {
-    Residuals[I] -= Line.Intercept + Line.Slope * (static_cast<double>(I) - Centre);
-    Scale = std::max(Scale, std::fabs(Residuals[I]));
+    Y[I] -= Line.Intercept + Line.Slope * X[I];
+    Scale = std::max(Scale, std::fabs(Y[I]));
   }
   if (!std::isfinite(Scale)) ThrowTooLarge();
   double Sum = 0;
   if (Scale > 0)
-    for (double& Residual : Residuals) {
+    for (double& Residual : Y) {
       Residual /= Scale;
       Sum += Residual * Residual;
     }
@@ -203,7 +230,9 @@ TNoiseModel FitNoiseModel(std::span<const double> Baseline, std::size_t FirstFra
   if (!std::isfinite(Model.Sigma)) ThrowTooLarge();
   // Residuals at the rounding level of the values are no noise either.
   double Largest = 0;
-  for (const double Value : Baseline) Largest = std::max(Largest, std::fabs(Value));
+  for (const TDetRange& Range : Baseline)
+    for (std::size_t I = Range.First; I <= Range.Last; ++I)
+      Largest = std::max(Largest, std::fabs(LightCurve[I]));
   if (!(Model.Sigma > 1e-12 * Largest))
     throw TNocturoError(
         "The baseline values lie on a straight line: there is no noise to measure (σ = 0).");
@@ -212,7 +241,12 @@ TNoiseModel FitNoiseModel(std::span<const double> Baseline, std::size_t FirstFra
   if (ForcedOrder && *ForcedOrder > Lags)
     throw TNocturoError("An AR order of " + std::to_string(*ForcedOrder) + " needs more than the " +
                         std::to_string(Lags) + " lags this baseline allows.");
-  Model.Autocorrelation = AutocorrelationOf(Residuals, Lags);
+  // The residuals laid out at their light-curve indices, for pairs of frames inside the ranges.
+  std::vector<double> Residuals(LightCurve.size(), 0.0);
+  std::size_t Next = 0;
+  for (const TDetRange& Range : Baseline)
+    for (std::size_t I = Range.First; I <= Range.Last; ++I) Residuals[I] = Y[Next++];
+  Model.Autocorrelation = AutocorrelationOf(Residuals, Baseline, Lags);
   Model.Ar = ForcedOrder ? FitYuleWalker(Model.Autocorrelation, *ForcedOrder)
                          : SelectArModel(Model.Autocorrelation, N);
   return Model;

@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "checks/detectability/detectability.h"
 #include "checks/detectability/random_streams.h"
 
 namespace nocturo {
@@ -26,7 +27,7 @@ struct TArModel {
 struct TNoiseModel {
   std::size_t Frames = 0;               // baseline frames
   double Mean = 0;                      // B: the mean of the baseline values
-  double Intercept = 0;                 // the robust trend line at the baseline's first frame
+  double Intercept = 0;                 // the robust trend line at light-curve index 0
   double Slope = 0;                     // its slope, ADU per frame
   std::size_t TrendFrames = 0;          // frames the final trend fit kept
   double Sigma = 0;                     // standard deviation of the detrended residuals
@@ -37,6 +38,11 @@ struct TNoiseModel {
 // Sample autocorrelation of Values about their mean at lags 0 … MaxLag: Σ x[t] x[t+k] over
 // Σ x[t]², the form whose Toeplitz matrix is never indefinite.
 std::vector<double> AutocorrelationOf(std::span<const double> Values, std::size_t MaxLag);
+// The same over the frames of Ranges only (indices into Values, increasing and apart), about
+// their mean: a lag-k pair counts when both its frames lie in the ranges. The sums are those of
+// the series with zeros outside the ranges, so the form stays never indefinite.
+std::vector<double> AutocorrelationOf(std::span<const double> Values,
+                                      std::span<const TDetRange> Ranges, std::size_t MaxLag);
 
 // The Yule-Walker model of order Order (Levinson-Durbin) for the autocorrelation Rho[0 … ≥ Order].
 // The recursion stops at the last stable order when Rho allows no model of a higher one.
@@ -47,10 +53,14 @@ TArModel FitYuleWalker(std::span<const double> Rho, std::size_t Order);
 // correction keeps the spurious coefficients of a short baseline out.
 TArModel SelectArModel(std::span<const double> Rho, std::size_t SampleCount);
 
-// Fits the noise model to Baseline, FirstFrame being the index of Baseline[0] in the light curve
-// (for the messages). Throws TNocturoError for fewer than 20 frames, a value that is not finite,
-// values too large to measure, and a baseline without noise. ForcedOrder fixes the AR order.
-TNoiseModel FitNoiseModel(std::span<const double> Baseline, std::size_t FirstFrame = 0,
+// Fits the noise model to the frames of LightCurve in Baseline (ranges of indices, increasing,
+// apart and inside the light curve; the whole light curve when empty): the trend is one line
+// across the ranges (x the light-curve index), σ and the autocorrelation are those of its
+// residuals in the ranges. Values outside the ranges are never read. Throws TNocturoError for
+// fewer than 20 frames, a value that is not finite, values too large to measure, and a baseline
+// without noise. ForcedOrder fixes the AR order.
+TNoiseModel FitNoiseModel(std::span<const double> LightCurve,
+                          std::span<const TDetRange> Baseline = {},
                           std::optional<std::size_t> ForcedOrder = std::nullopt);
 
 // Generates the model's noise with unit variance: Gaussian innovations through the AR filter
@@ -70,6 +80,8 @@ class TArSimulator {
     TStreamId Id;
     double* Work = nullptr;
     double* Prefix = nullptr;
+    // For Filter: the standard normal numbers, when not in Work (left as they are).
+    const double* Innovations = nullptr;
   };
   // Series drawn together: each one's arithmetic is that of the series drawn alone, interleaved
   // so that one series' chain of sums runs while another's waits.
@@ -77,6 +89,9 @@ class TArSimulator {
 
   // Draws up to kLanes series; Bits is a scratch buffer for the draws.
   void Generate(std::span<const TSeries> Series, std::size_t Count, TNormalScratch& Bits) const;
+  // The same from standard normal numbers already drawn, in each Innovations[0 … BurnIn() +
+  // Count) or else in Work (Id unused): several models can filter the same numbers.
+  void Filter(std::span<const TSeries> Series, std::size_t Count) const;
 
  private:
   std::vector<double> Phi;

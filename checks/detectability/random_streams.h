@@ -19,10 +19,15 @@ enum class TDetPurpose : std::uint32_t {
   ExampleNoise = 4,
   ExampleStart = 5,
   PlainNoise = 6,  // a series asked for on its own (SimulateArNoise)
+  // The noise interval's parametric copies of the baseline, and the noise and event starts of
+  // its trials: one stream per trial, filtered by every refitted model alike.
+  BootstrapBaseline = 7,
+  BootstrapNoise = 8,
+  BootstrapStart = 9,
 };
 
-// The duration-index word of a stream shared by every duration (the noise of a trial is drawn
-// once and looked at through every window).
+// The duration word of a stream shared by every duration (the noise of a trial is drawn once and
+// looked at through every window). A duration's own streams carry its DurationKey.
 inline constexpr std::uint32_t kDetEveryDuration = 0xFFFFFFFFu;
 
 // The counter block from which the normal numbers' retries are drawn, after the first tries'.

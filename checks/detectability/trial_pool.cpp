@@ -12,15 +12,15 @@
 
 namespace nocturo {
 
-TTrialPool::TTrialPool(unsigned Threads, std::size_t Work, std::function<void(double)> Progress,
+TTrialPool::TTrialPool(unsigned Threads, double Work, std::function<void(double)> Progress,
                        std::stop_token Stop)
     : Threads(Threads == 0 ? std::max(1u, std::thread::hardware_concurrency()) : Threads),
-      Work(std::max<std::size_t>(Work, 1)),
+      Work(std::max(Work, 1.0)),
       Progress(std::move(Progress)),
       Stop(std::move(Stop)) {}
 
-void TTrialPool::Run(std::size_t Count, std::size_t Batch,
-                     const std::function<TBatch()>& MakeBatch) {
+void TTrialPool::Run(std::size_t Count, std::size_t Batch, const std::function<TBatch()>& MakeBatch,
+                     double Weight) {
   Batch = std::max<std::size_t>(Batch, 1);
   std::atomic<std::size_t> Next{0}, Finished{0};
   std::atomic<bool> Abort{false};
@@ -58,8 +58,9 @@ void TTrialPool::Run(std::size_t Count, std::size_t Batch,
       Lock.unlock();
       try {
         if (Progress)
-          Progress(static_cast<double>(Done + Finished.load(std::memory_order_relaxed)) /
-                   static_cast<double>(Work));
+          Progress(std::min(
+              1.0, (Done + static_cast<double>(Finished.load(std::memory_order_relaxed)) * Weight) /
+                       Work));
       } catch (...) {
         // The workers stop before the exception leaves, so none outlives the run.
         Lock.lock();
@@ -71,8 +72,12 @@ void TTrialPool::Run(std::size_t Count, std::size_t Batch,
     }
   }
   if (Failure) std::rethrow_exception(Failure);
+  ThrowIfStopped();
+  Done += static_cast<double>(Count) * Weight;
+}
+
+void TTrialPool::ThrowIfStopped() const {
   if (Stop.stop_requested()) throw TDetCancelled();
-  Done += Count;
 }
 
 void TTrialPool::Finish() {

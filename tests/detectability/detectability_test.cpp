@@ -102,8 +102,7 @@ TEST(Detectability, HitsAreThoseOfThePlainReadingOfTheSameTrials) {
           Work.data(),
           Prefix.data()};
       Simulator.Generate({&Series, 1}, 200, Scratch);
-      TPhiloxStream Start(
-          {Asked.Seed, TDetPurpose::EventStart, static_cast<std::uint32_t>(J), Trial});
+      TPhiloxStream Start({Asked.Seed, TDetPurpose::EventStart, Length.Key, Trial});
       CoverOf(EventStartOf(Length, 200, Start), Length.Frames, 200, Cover);
       std::vector<double> Observed(Work.end() - 200, Work.end());
       for (std::size_t I = 0; I < Cover.Shares.size(); ++I)
@@ -141,6 +140,11 @@ TEST(Detectability, SameSeedSameResultsWithOneOrTwoThreads) {
   EXPECT_EQ(One.NoiseHistogram.Counts, Two.NoiseHistogram.Counts);
   EXPECT_EQ(One.Example.Values, Two.Example.Values);
   EXPECT_EQ(One.Example.DetectedStart, Two.Example.DetectedStart);
+  EXPECT_EQ(One.PredictedProbabilityNoiseLow, Two.PredictedProbabilityNoiseLow);
+  EXPECT_EQ(One.PredictedProbabilityNoiseHigh, Two.PredictedProbabilityNoiseHigh);
+  EXPECT_GT(One.BootstrapRefits, 0u);
+  EXPECT_EQ(One.Observed.PAdjusted, Two.Observed.PAdjusted);
+  EXPECT_EQ(One.Observed.FirstIndex, Two.Observed.FirstIndex);
 
   Asked.Seed += 1;
   const TDetOutcome Other = RunDetectability(Values, kFrame, Asked);

@@ -57,19 +57,36 @@ TEST(ArNoise, ReproducesTheTargetAutocorrelationAndSigma) {
 }
 
 TEST(ArNoise, SeriesDrawnTogetherAreThoseDrawnAlone) {
-  // Four series side by side, AR(2) and a generic order: each one bit for bit as drawn alone.
-  for (const TArModel& Model : {FitYuleWalker(std::vector<double>{1, 0.6, 0.2}, 2),
-                                TArModel{std::vector<double>(12, 0.02), 0.9}}) {
+  // Four series side by side (the vector filter for orders up to 10, the plain one beyond), and
+  // the same numbers filtered from where they were drawn: each one bit for bit as drawn alone.
+  // An odd length puts steps after the last whole block of four, in the burn-in and the series.
+  std::vector<TArModel> Models;
+  for (std::size_t Order = 0; Order <= kDetMaxLag; ++Order) {
+    std::vector<double> Rho(Order + 1, 1.0);
+    for (std::size_t K = 1; K <= Order; ++K) Rho[K] = 0.6 / static_cast<double>(K);
+    Models.push_back(FitYuleWalker(Rho, Order));
+  }
+  Models.push_back(TArModel{std::vector<double>(12, 0.02), 0.9});
+  for (const TArModel& Model : Models) {
+    SCOPED_TRACE(Model.Coefficients.size());
     const TArSimulator Simulator(Model);
-    const std::size_t Count = 500, Total = Simulator.BurnIn() + Count;
+    const std::size_t Count = 101, Total = Simulator.BurnIn() + Count;
     std::vector<double> Together(4 * Total), Sums(4 * (Count + 1));
-    TArSimulator::TSeries Series[4];
-    for (std::uint32_t L = 0; L < 4; ++L)
+    std::vector<double> Normals(4 * Total), Filtered(4 * Total), FilteredSums(4 * (Count + 1));
+    TArSimulator::TSeries Series[4], FromNormals[4];
+    TNormalScratch Scratch;
+    for (std::uint32_t L = 0; L < 4; ++L) {
       Series[L] = {{77, TDetPurpose::EventNoise, kDetEveryDuration, 10 + L},
                    &Together[L * Total],
                    &Sums[L * (Count + 1)]};
-    TNormalScratch Scratch;
+      FillNormals(Series[L].Id, &Normals[L * Total], Total, Scratch);
+      FromNormals[L] = {
+          {}, &Filtered[L * Total], &FilteredSums[L * (Count + 1)], &Normals[L * Total]};
+    }
     Simulator.Generate(Series, Count, Scratch);
+    Simulator.Filter(FromNormals, Count);
+    EXPECT_EQ(Filtered, Together);
+    EXPECT_EQ(FilteredSums, Sums);
     for (std::uint32_t L = 0; L < 4; ++L) {
       std::vector<double> Alone(Total), AloneSums(Count + 1);
       const TArSimulator::TSeries One{Series[L].Id, Alone.data(), AloneSums.data()};
@@ -98,6 +115,38 @@ TEST(NoiseModel, ADipInTheBaselineDoesNotTiltTheTrend) {
   const TNoiseModel Model = FitNoiseModel(Values);
   EXPECT_NEAR(Model.Slope, 0, 0.005);
   EXPECT_LT(Model.TrendFrames, 960u);
+}
+
+TEST(NoiseModel, ABaselineOfSeveralRangesIsMeasuredOnThemOnly) {
+  // Quiet ranges around a stretch of frames that are loud, not numbers, or a deep dip; one trend
+  // under the whole light curve.
+  std::vector<double> Values = test::Ar1Curve(600, 800, 5, 0, 12);
+  for (std::size_t I = 0; I < Values.size(); ++I) Values[I] += 0.2 * static_cast<double>(I);
+  const std::vector<TDetRange> Ranges = {{0, 199}, {260, 449}, {520, 599}};
+  for (std::size_t I = 200; I < 260; ++I) Values[I] = std::numeric_limits<double>::quiet_NaN();
+  for (std::size_t I = 450; I < 520; ++I) Values[I] += I % 2 ? 300 : -300;
+  const TNoiseModel Model = FitNoiseModel(Values, Ranges);
+  EXPECT_EQ(Model.Frames, 470u);
+  EXPECT_NEAR(Model.Slope, 0.2, 0.005);
+  EXPECT_NEAR(Model.Intercept, 800, 1.5);  // at light-curve index 0
+  EXPECT_NEAR(Model.Sigma, 5, 0.4);
+  EXPECT_LT(std::fabs(Model.Autocorrelation[1]), 0.12);
+  // The whole light curve with the loud stretch: σ and ρ1 are the stretch's.
+  std::vector<double> Finite = Values;
+  for (std::size_t I = 200; I < 260; ++I) Finite[I] = 800;
+  EXPECT_GT(FitNoiseModel(Finite).Sigma, 50);
+}
+
+TEST(NoiseModel, TheAutocorrelationPairsOnlyFramesOfTheBaseline) {
+  // Two ranges of alternating values around a frame left out: lag k sums x[t] x[t+k] over the
+  // pairs with both frames in the ranges (across the gap too), over Σ x² of the ranges.
+  const double Gap = 100;
+  const std::vector<double> Values = {1, -1, 1, -1, Gap, -1, 1, -1, 1};
+  const std::vector<TDetRange> Ranges = {{0, 3}, {5, 8}};
+  const std::vector<double> Rho = AutocorrelationOf(Values, Ranges, 4);
+  const std::vector<double> Expected = {1, -6.0 / 8, 5.0 / 8, -4.0 / 8, 3.0 / 8};
+  ASSERT_EQ(Rho.size(), Expected.size());
+  for (std::size_t K = 0; K < Expected.size(); ++K) EXPECT_DOUBLE_EQ(Rho[K], Expected[K]) << K;
 }
 
 TEST(NoiseModel, RefusesBaselinesItCannotModel) {

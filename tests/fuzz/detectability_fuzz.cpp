@@ -2,9 +2,10 @@
 // not-a-number, a few frames, huge and tiny values. A result or a TNocturoError; never a crash, a
 // hang, a figure out of its range or a sanitizer report.
 // Input: a flags byte (bits 0-1 the magnitude drop, bit 2 a baseline range, bit 3 a forced AR
-// order, bit 4 a list of durations, bit 5 values ×1e290, bit 6 values ×1e-300), the predicted
-// duration in tenths of a frame, the baseline's first and last index as shares of the curve,
-// then two bytes per value (a first byte below 8 picks a special value).
+// order, bit 4 a list of durations, bit 5 values ×1e290, bit 6 values ×1e-300, bit 7 the
+// baseline's range split in two around its middle), the predicted duration in tenths of a frame,
+// the baseline's first and last index as shares of the curve, then two bytes per value (a first
+// byte below 8 picks a special value).
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -48,6 +49,24 @@ void CheckOutcome(const nocturo::TDetOutcome& Outcome) {
            "a probability outside its interval");
   }
   Expect(Outcome.Example.Values.size() == Outcome.Frames, "an example of the wrong length");
+  const auto InUnit = [](double P) { return P > 0 && P <= 1; };
+  for (const auto& Row : Outcome.Durations)
+    Expect(InUnit(Row.ObservedPValue) && Row.ObservedStart + Row.Window <= Outcome.Frames,
+           "an observed p-value or window out of range");
+  const auto& Dip = Outcome.Observed;
+  Expect(InUnit(Dip.PValue) && Dip.PAdjusted >= Dip.PValue && Dip.PAdjusted <= 1,
+         "an adjusted p-value below the p-value or above 1");
+  Expect(Dip.DurationIndex < Outcome.Durations.size() && Dip.FirstIndex <= Dip.LastIndex &&
+             Dip.LastIndex < Outcome.Frames,
+         "an observed dip outside the light curve");
+  for (const auto& Range : Dip.BaselineWithout)
+    Expect(
+        Range.First <= Range.Last && (Range.Last < Dip.FirstIndex || Range.First > Dip.LastIndex),
+        "a baseline without the dip that holds it");
+  Expect(Outcome.PredictedProbabilityNoiseLow >= 0 &&
+             Outcome.PredictedProbabilityNoiseLow <= Outcome.PredictedProbabilityNoiseHigh &&
+             Outcome.PredictedProbabilityNoiseHigh <= 1,
+         "a noise interval out of order or outside [0, 1]");
   std::size_t Counted = 0;
   for (const std::size_t Count : Outcome.NoiseHistogram.Counts) Counted += Count;
   Expect(Counted == Outcome.Trials, "a histogram that loses trials");
@@ -94,6 +113,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   Options.PredictedSeconds = Data[1] * 0.004;  // tenths of a 40 ms frame
   if (Flags & 0x04) {
     Options.Baseline = {{Data[2] * Values.size() / 256, Data[3] * Values.size() / 256}};
+    if (Flags & 0x80) {
+      // Two ranges a frame apart, the frame between them left out.
+      const std::size_t Middle = (Options.Baseline[0].First + Options.Baseline[0].Last) / 2;
+      Options.Baseline = {{Options.Baseline[0].First, Middle},
+                          {Middle + 2, Options.Baseline[0].Last}};
+    }
   }
   if (Flags & 0x08) Options.ArOrder = Data[3] % 4;
   if (Flags & 0x10) Options.DurationSeconds = {0.04, Data[2] * 0.004, Data[3] * 0.04};

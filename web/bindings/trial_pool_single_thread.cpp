@@ -1,0 +1,44 @@
+// The trial pool of the page's module, which has no threads of its own (it runs in a Web Worker,
+// and threads in a page would need it served with cross-origin isolation, which a page opened
+// from disk never has). It stands in for checks/detectability/trial_pool.cpp: the batches run one
+// after another on the calling thread, which reports the progress and looks for a stop request
+// between them, at most every kPollMs. What a trial computes depends on its number only, so the
+// outcome is that of any number of threads.
+#include <algorithm>
+#include <chrono>
+
+#include "checks/detectability/detectability_errors.h"
+#include "checks/detectability/trial_pool.h"
+
+namespace nocturo {
+
+TTrialPool::TTrialPool(unsigned, std::size_t Work, std::function<void(double)> Progress,
+                       std::stop_token Stop)
+    : Threads(1),
+      Work(std::max<std::size_t>(Work, 1)),
+      Progress(std::move(Progress)),
+      Stop(std::move(Stop)) {}
+
+void TTrialPool::Run(std::size_t Count, std::size_t Batch,
+                     const std::function<TBatch()>& MakeBatch) {
+  using TClock = std::chrono::steady_clock;
+  Batch = std::max<std::size_t>(Batch, Threads);
+  const TBatch RunBatch = MakeBatch();
+  auto Reported = TClock::now();
+  for (std::size_t First = 0; First < Count; First += Batch) {
+    if (Stop.stop_requested()) throw TDetCancelled();
+    const std::size_t End = std::min(Count, First + Batch);
+    RunBatch(First, End);
+    if (Progress && TClock::now() - Reported >= std::chrono::milliseconds(kPollMs)) {
+      Reported = TClock::now();
+      Progress(static_cast<double>(Done + End) / static_cast<double>(Work));
+    }
+  }
+  Done += Count;
+}
+
+void TTrialPool::Finish() {
+  if (Progress) Progress(1.0);
+}
+
+}  // namespace nocturo
