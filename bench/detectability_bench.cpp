@@ -110,9 +110,12 @@ void BM_DetectabilityNoiseInterval(benchmark::State& State) {
 }
 BENCHMARK(BM_DetectabilityNoiseInterval)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The memory a run holds does not grow with its trials (beyond the false-alarm share of them,
-// whose largest statistics set the threshold) nor with its frames beyond one series per worker:
-// the peak resident size is reported as a counter for 20,000 and 200,000 trials on one window.
+// The memory a run holds grows with its trials only by the shares of them it keeps: the
+// false-alarm share, whose largest statistics set the threshold, a tenth with their trials'
+// numbers for the adjusted p-value, and the noise interval's trials (a 25th of them, 16 bytes
+// for each of its 65 models: 8 MB at 200,000 trials); and with its frames by one series per
+// worker only. The peak resident size is reported as a counter for 20,000 and 200,000 trials on
+// one window.
 void BM_DetectabilityMemory(benchmark::State& State) {
   const std::vector<double> Values = LightCurve();
   TDetOptions Options;

@@ -87,7 +87,9 @@ struct TDetDurationResult {
   bool Predicted = false;  // the predicted duration's row
   // The light curve itself, detrended with the baseline's line: its largest statistic at this
   // duration's window, where that window starts (an index of the light curve), and its p-value
-  // against the noise-only trials, (k + 1)/(T + 1) with k trials at or above it.
+  // against the noise-only trials, (k + 1)/(T + 1) with k trials at or above it. Values that are
+  // not numbers (allowed outside the baseline) are left out: the windows holding one are
+  // skipped, and they count in no outside mean. With no window left: 0, 0 and 1.
   double ObservedStatistic = 0;  // ADU
   std::size_t ObservedStart = 0;
   double ObservedPValue = 1;
@@ -162,7 +164,8 @@ struct TDetOutcome {
   double PredictedProbabilityHigh = 0;
   // The 2.5 … 97.5 % range of P at the prediction over refits of parametric bootstrap copies of
   // the baseline: what the uncertainty of the noise estimate allows, beside the Monte Carlo
-  // interval above.
+  // interval above. With no event (ΔM 0) P is the false-alarm rate whatever the noise: both are
+  // P, and no copies are drawn (BootstrapRefits and BootstrapTrials 0).
   double PredictedProbabilityNoiseLow = 0;
   double PredictedProbabilityNoiseHigh = 0;
   std::size_t BootstrapRefits = 0;  // bootstrap copies refitted

@@ -19,10 +19,11 @@ namespace nocturo {
 inline constexpr std::size_t kDetBootstrapRefits = 64;
 
 // Trials per refit for a run of Trials trials: a 25th of them, at least 400 (all of them when
-// fewer). Every refit filters the same noise draws (common random numbers), so P's differences
-// between refits carry a Monte Carlo error of about √(|ΔP| / trials), far below their spread,
-// and the shared error of the small sample is taken out against the run's own P (see
-// NoiseInterval).
+// fewer). Every refit filters the same noise draws (common random numbers), so the difference
+// between a refit's P and the run's model's P on those draws carries a Monte Carlo error of
+// about √(|ΔP| / trials): 0.005 for a ΔP of 0.05 at 2,000 trials, a few per cent of the spread's
+// variance, which it widens a little. Added to the run's own P, the differences leave out the
+// small sample's error shared by all refits (see NoiseInterval).
 std::size_t BootstrapTrials(std::size_t Trials);
 
 // What the noise interval is computed from.
