@@ -7,7 +7,6 @@
 //   NODE_PATH=build/web-npm/node_modules node bench/web/page_speed.js
 'use strict';
 
-const {spawnSync} = require('node:child_process');
 const path = require('node:path');
 const puppeteer = require('puppeteer-core');
 const support = require('../../tests/web/support.js');
@@ -76,5 +75,4 @@ function line(label, page, native) {
           support.paths.realExport, 1));
   await browser.close();
   support.removeGenerated();
-  spawnSync('true');
 })();

@@ -1,5 +1,6 @@
-// The functions the page's worker (web/src/worker.js) and the Node test call, in C linkage: each
-// takes a JSON request as UTF-8 text and gives its JSON answer, valid until the next call.
+// The functions the page's worker (web/page/nocturo-worker-body.js) and the Node test call, in
+// C linkage: each takes a JSON request as UTF-8 text and gives its JSON answer, valid until the
+// next call.
 #include <emscripten.h>
 
 #include <exception>
