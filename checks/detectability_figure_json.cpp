@@ -1,5 +1,6 @@
 #include "checks/detectability_figure_json.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -17,6 +18,11 @@ std::optional<double> UnlessNaN(double Value) {
   if (std::isnan(Value)) return std::nullopt;
   return Value;
 }
+
+// The largest count a double holds exactly, or the largest size_t where that is smaller (a 32-bit
+// build).
+constexpr std::size_t kMostCount =
+    static_cast<std::size_t>(std::min<std::uint64_t>(std::uint64_t{1} << 53, SIZE_MAX));
 
 // A count or a place: a whole number from 0 to Most.
 std::size_t WholeOf(const json& Object, const char* Name, std::size_t Most) {
@@ -102,7 +108,7 @@ void ReadRecording(const TSeriesReader& Reader, const json& Object, TDetFigure& 
   Outcome.TrendIntercept = ScalarOf(Object, "TrendIntercept");
   Outcome.PredictedProbabilityNoiseLow = ScalarOf(Object, "NoiseLow");
   Outcome.PredictedProbabilityNoiseHigh = ScalarOf(Object, "NoiseHigh");
-  Outcome.BootstrapRefits = WholeOf(Object, "BootstrapRefits", std::size_t{1} << 53);
+  Outcome.BootstrapRefits = WholeOf(Object, "BootstrapRefits", kMostCount);
   Outcome.Observed = ObservedOf(Member(Object, "Observed"), Figure.LightCurve.size());
 }
 
@@ -192,7 +198,7 @@ TDetFigure DetFigureOf(const TSeriesReader& Reader, const json& Object) {
   TDetHistogram& Histogram = Outcome.NoiseHistogram;
   Histogram.Edges = Reader.SeriesOf(Object, "HistogramEdges");
   Histogram.Counts =
-      WholesOf(Reader.SeriesOf(Object, "HistogramCounts"), "HistogramCounts", std::size_t{1} << 53);
+      WholesOf(Reader.SeriesOf(Object, "HistogramCounts"), "HistogramCounts", kMostCount);
   if ((!Histogram.Counts.empty() || !Histogram.Edges.empty()) &&
       Histogram.Edges.size() != Histogram.Counts.size() + 1)
     Refuse("\"HistogramEdges\" does not hold one edge more than \"HistogramCounts\" has bins");
