@@ -11,17 +11,7 @@ run_tests=1
 
 packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest
           nlohmann-json3-dev libcli11-dev zip)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+bash scripts/install-deps.sh "${packages[@]}"
 
 build=build/windows
 # The Linux runner, when built, is what the Windows runner's output is compared with.

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing Nocturo needs on Debian 12. Safe to run again.
+#   scripts/install-deps.sh              the native build's packages
+#   scripts/install-deps.sh PACKAGE...   these packages instead (the Windows and web builds)
 set -euo pipefail
 
-packages=(
+packages=("$@")
+[ $# -gt 0 ] || packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
