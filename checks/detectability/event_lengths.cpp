@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/nocturo_error.h"
+#include "common/number_conversion.h"
 #include "common/number_forms.h"
 
 namespace nocturo {
@@ -17,10 +18,10 @@ namespace {
 // the frame time's own rounding would show.
 double Significant12(double Value) {
   char Text[32];
-  const auto Written =
-      std::to_chars(Text, Text + sizeof Text, Value, std::chars_format::general, 12);
+  // Twelve significant digits: one before the point, eleven after it.
+  const auto Written = WriteScientific(Text, Text + sizeof Text, Value, 11);
   double Rounded = Value;
-  std::from_chars(Text, Written.ptr, Rounded);
+  ReadDouble(Text, Written.ptr, Rounded);
   return Rounded;
 }
 
