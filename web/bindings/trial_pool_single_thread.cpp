@@ -12,29 +12,31 @@
 
 namespace nocturo {
 
-TTrialPool::TTrialPool(unsigned, std::size_t Work, std::function<void(double)> Progress,
+TTrialPool::TTrialPool(unsigned, double Work, std::function<void(double)> Progress,
                        std::stop_token Stop)
-    : Threads(1),
-      Work(std::max<std::size_t>(Work, 1)),
-      Progress(std::move(Progress)),
-      Stop(std::move(Stop)) {}
+    : Threads(1), Work(std::max(Work, 1.0)), Progress(std::move(Progress)), Stop(std::move(Stop)) {}
 
-void TTrialPool::Run(std::size_t Count, std::size_t Batch,
-                     const std::function<TBatch()>& MakeBatch) {
+void TTrialPool::Run(std::size_t Count, std::size_t Batch, const std::function<TBatch()>& MakeBatch,
+                     double Weight) {
   using TClock = std::chrono::steady_clock;
-  Batch = std::max<std::size_t>(Batch, Threads);
+  Batch = std::max<std::size_t>(Batch, 1);
   const TBatch RunBatch = MakeBatch();
   auto Reported = TClock::now();
   for (std::size_t First = 0; First < Count; First += Batch) {
-    if (Stop.stop_requested()) throw TDetCancelled();
+    ThrowIfStopped();
     const std::size_t End = std::min(Count, First + Batch);
     RunBatch(First, End);
     if (Progress && TClock::now() - Reported >= std::chrono::milliseconds(kPollMs)) {
       Reported = TClock::now();
-      Progress(static_cast<double>(Done + End) / static_cast<double>(Work));
+      Progress(std::min(1.0, (Done + static_cast<double>(End) * Weight) / Work));
     }
   }
-  Done += Count;
+  ThrowIfStopped();
+  Done += static_cast<double>(Count) * Weight;
+}
+
+void TTrialPool::ThrowIfStopped() const {
+  if (Stop.stop_requested()) throw TDetCancelled();
 }
 
 void TTrialPool::Finish() {
