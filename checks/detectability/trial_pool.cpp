@@ -8,7 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include "checks/detectability/detectability_errors.h"
 
 namespace nocturo {
 
@@ -74,14 +73,6 @@ void TTrialPool::Run(std::size_t Count, std::size_t Batch, const std::function<T
   if (Failure) std::rethrow_exception(Failure);
   ThrowIfStopped();
   Done += static_cast<double>(Count) * Weight;
-}
-
-void TTrialPool::ThrowIfStopped() const {
-  if (Stop.stop_requested()) throw TDetCancelled();
-}
-
-void TTrialPool::Finish() {
-  if (Progress) Progress(1.0);
 }
 
 }  // namespace nocturo

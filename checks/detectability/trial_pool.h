@@ -6,6 +6,8 @@
 #include <functional>
 #include <stop_token>
 
+#include "checks/detectability/detectability_errors.h"
+
 namespace nocturo {
 
 // Runs numbered trials on worker threads. Each worker takes the next batch of trials as it
@@ -35,10 +37,14 @@ class TTrialPool {
   // Work done so far by the Runs.
   double WorkDone() const { return Done; }
   // Throws TDetCancelled when a stop was asked for: for work the caller does itself.
-  void ThrowIfStopped() const;
+  void ThrowIfStopped() const {
+    if (Stop.stop_requested()) throw TDetCancelled();
+  }
 
   // Reports the fraction 1 (the callers' last report).
-  void Finish();
+  void Finish() {
+    if (Progress) Progress(1.0);
+  }
 
  private:
   unsigned Threads;

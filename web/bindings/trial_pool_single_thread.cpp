@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include "checks/detectability/detectability_errors.h"
 #include "checks/detectability/trial_pool.h"
 
 namespace nocturo {
@@ -33,14 +32,6 @@ void TTrialPool::Run(std::size_t Count, std::size_t Batch, const std::function<T
   }
   ThrowIfStopped();
   Done += static_cast<double>(Count) * Weight;
-}
-
-void TTrialPool::ThrowIfStopped() const {
-  if (Stop.stop_requested()) throw TDetCancelled();
-}
-
-void TTrialPool::Finish() {
-  if (Progress) Progress(1.0);
 }
 
 }  // namespace nocturo
